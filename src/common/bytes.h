@@ -1,0 +1,83 @@
+// Bounded little-endian access to byte buffers.
+//
+// Game files are byte strings held in std::string (`Bytes`). `ByteReader` is
+// a cursor over a view of such a buffer: every read checks the bytes left
+// before it touches them, and counts read from a file are checked with
+// `check_count` before anything is reserved, so a damaged file gives a clear
+// `Failure` ("<what>: ... past the end ...") instead of a read outside the
+// buffer. The free functions read and patch fields at fixed offsets, with the
+// same checks; integers are assembled from bytes, never by casting pointers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vexmoor {
+
+using Bytes = std::string;
+
+class ByteReader {
+ public:
+  // `what` names the data in error messages (a file or resource name).
+  explicit ByteReader(std::string_view data, std::string what = "data");
+
+  size_t size() const { return data_.size(); }
+  size_t position() const { return pos_; }
+  size_t remaining() const { return data_.size() - pos_; }
+  const std::string& what() const { return what_; }
+  std::string_view data() const { return data_; }
+
+  uint8_t u8();
+  int8_t i8();
+  uint16_t u16();
+  int16_t i16();
+  uint32_t u32();
+  int32_t i32();
+  // Exactly `n` raw bytes.
+  std::string_view bytes(size_t n);
+  // A fixed-length text field cut at its first zero byte.
+  std::string text(size_t n);
+  // An 8-byte resource name, cut at its first zero byte.
+  std::string resref() { return text(8); }
+  void skip(size_t n);
+  void seek(size_t offset);
+  // A reader over [offset, offset + length) of this reader's data.
+  ByteReader sub(size_t offset, size_t length) const;
+  // Fails unless `count` records of `record_size` bytes fit in what is left
+  // after `offset` (overflow-safe).
+  void check_count(size_t offset, uint64_t count, size_t record_size) const;
+
+ private:
+  void need(size_t n) const;
+
+  std::string_view data_;
+  std::string what_;
+  size_t pos_ = 0;
+};
+
+// Fixed-offset reads; each fails with a clear message past the end.
+uint8_t read_u8(std::string_view data, size_t offset);
+int read_s8(std::string_view data, size_t offset);
+uint16_t read_u16(std::string_view data, size_t offset);
+uint32_t read_u32(std::string_view data, size_t offset);
+int32_t read_i32(std::string_view data, size_t offset);
+// The text field [offset, offset + length) cut at its first zero byte.
+std::string read_text_field(std::string_view data, size_t offset, size_t length);
+std::string read_resref(std::string_view data, size_t offset);
+
+// Fixed-offset writes into an existing buffer; each fails past the end.
+void write_u8(Bytes& data, size_t offset, int value);  // negative: value + 256
+void write_u16(Bytes& data, size_t offset, uint32_t value);
+void write_u32(Bytes& data, size_t offset, uint32_t value);
+void write_bytes(Bytes& data, size_t offset, std::string_view bytes);
+// The name fitted to 8 bytes.
+void write_resref(Bytes& data, size_t offset, std::string_view name);
+
+// Little-endian texts of integers, for building buffers by appending.
+std::string le16(uint32_t value);
+std::string le32(uint32_t value);
+// The text cut or padded with zero bytes to exactly n bytes.
+std::string fit_text(std::string_view text, size_t n);
+
+}  // namespace vexmoor

@@ -1,0 +1,30 @@
+// The common services of one run: output channels, parse contexts, timers,
+// backups and the user's input. Higher layers own one of these inside their
+// run context; tests make a fresh one per case.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "common/backups.h"
+#include "common/input.h"
+#include "common/output.h"
+#include "common/parse_context.h"
+#include "common/timing.h"
+
+namespace vexmoor {
+
+struct Common {
+  Common(std::ostream& console, std::ostream& error_output, std::istream& input,
+         std::string term = "")
+      : out(console, error_output), parse(out), input(input), term(std::move(term)) {}
+
+  Output out;
+  ParseStack parse;
+  Timers timers;
+  Backups backups;
+  Input input;
+  std::string term;  // the value of TERM, "" when unset
+};
+
+}  // namespace vexmoor

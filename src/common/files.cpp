@@ -1,0 +1,195 @@
+#include "common/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "common/error.h"
+#include "common/format.h"
+
+namespace vexmoor {
+
+namespace {
+
+std::string system_error_text(const std::string& file_name) {
+  return format("%s: %s", file_name.c_str(), std::strerror(errno));
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+Bytes load_file(Output& out, const std::string& file_name) {
+  try {
+    struct stat info;
+    if (::stat(file_name.c_str(), &info) != 0) throw Failure(system_error_text(file_name));
+    if (!S_ISREG(info.st_mode)) throw Failure(format("%s: not a regular file", file_name.c_str()));
+    int64_t size = info.st_size;
+    if (size == 0) {
+      out.log_and_print("WARNING: [%s] is a 0 byte file\n", file_name.c_str());
+      return Bytes();
+    }
+    if (size < 0) {
+      out.log_and_print("ERROR: [%s] has reported size %d\n", file_name.c_str(),
+                        static_cast<int>(size));
+      throw Failure("error loading " + file_name);
+    }
+    if (size > kMaxFileSize) {
+      out.log_and_print("ERROR: [%s] has size %lld: TOO BIG FOR QUARN (max %d)\n",
+                        file_name.c_str(), static_cast<long long>(size),
+                        static_cast<int>(kMaxFileSize));
+      throw Failure("error loading " + file_name);
+    }
+    Descriptor fd(::open(file_name.c_str(), O_RDONLY));
+    if (fd.get() < 0) throw Failure(system_error_text(file_name));
+    Bytes bytes(static_cast<size_t>(size), '\0');
+    read_exactly(fd.get(), bytes.data(), bytes.size(), file_name);
+    out.log_only("[%s] loaded, %d bytes\n", file_name.c_str(), static_cast<int>(size));
+    return bytes;
+  } catch (const Failure&) {
+    out.log_and_print("ERROR: error loading [%s]\n", file_name.c_str());
+    throw;
+  }
+}
+
+int64_t file_size(const std::string& file_name) {
+  struct stat info;
+  if (::stat(file_name.c_str(), &info) != 0) return 0;
+  // Directories have a size on disk on POSIX systems; only regular files count.
+  if (!S_ISREG(info.st_mode)) return 0;
+  return info.st_size;
+}
+
+bool file_exists(const std::string& file_name) {
+  struct stat info;
+  return ::stat(file_name.c_str(), &info) == 0;
+}
+
+bool is_directory(const std::string& file_name) {
+  struct stat info;
+  return ::stat(file_name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::vector<std::string> list_directory(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(directory.c_str());
+  if (!dir) return names;
+  while (struct dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+  ::closedir(dir);
+  return names;
+}
+
+std::pair<std::string, std::string> split_resource_name(std::string_view text) {
+  size_t dot = text.rfind('.');
+  if (dot == std::string_view::npos) return {std::string(text), std::string()};
+  return {std::string(text.substr(0, dot)), std::string(text.substr(dot + 1))};
+}
+
+std::string base_name(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string to_backslashes(std::string_view path) {
+  std::string out(path);
+  for (char& ch : out)
+    if (ch == '/') ch = '\\';
+  return out;
+}
+
+void read_exactly(int descriptor, char* buffer, size_t count, const std::string& file_name) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::read(descriptor, buffer + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw Failure(format("read %d of %d bytes from [%s]", static_cast<int>(done),
+                           static_cast<int>(count), file_name.c_str()));
+    done += static_cast<size_t>(n);
+  }
+}
+
+void write_exactly(int descriptor, const char* buffer, size_t count, const std::string& file_name) {
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(descriptor, buffer + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw Failure(format("write %d of %d bytes from [%s]", static_cast<int>(done),
+                           static_cast<int>(count), file_name.c_str()));
+    done += static_cast<size_t>(n);
+  }
+}
+
+void write_file(const std::string& file_name, std::string_view bytes) {
+  Descriptor fd(::open(file_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+  if (fd.get() < 0) throw Failure(system_error_text(file_name));
+  write_exactly(fd.get(), bytes.data(), bytes.size(), file_name);
+  if (::close(fd.release()) != 0) throw Failure(system_error_text(file_name));
+}
+
+void write_file_replacing(const std::string& file_name, std::string_view bytes) {
+  std::string temporary = file_name + ".vexmoor-new";
+  try {
+    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    if (fd.get() < 0) throw Failure(system_error_text(temporary));
+    write_exactly(fd.get(), bytes.data(), bytes.size(), temporary);
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) throw Failure(system_error_text(temporary));
+    if (::close(fd.release()) != 0) throw Failure(system_error_text(temporary));
+    if (std::rename(temporary.c_str(), file_name.c_str()) != 0)
+      throw Failure(system_error_text(file_name));
+  } catch (const Failure&) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+}
+
+bool make_directories(const std::string& directory) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  return is_directory(directory);
+}
+
+bool remove_file(const std::string& file_name) { return ::unlink(file_name.c_str()) == 0; }
+
+bool is_plain_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
+  // A drive prefix would make the name absolute on the platform the games run on.
+  if (name.size() >= 2 && name[1] == ':') return false;
+  return true;
+}
+
+std::string join_under(std::string_view directory, std::string_view name) {
+  if (!is_plain_file_name(name))
+    throw Failure(format("unsafe file name [%.*s] refused: it would leave [%.*s]",
+                         static_cast<int>(name.size()), name.data(),
+                         static_cast<int>(directory.size()), directory.data()));
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+}  // namespace vexmoor

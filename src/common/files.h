@@ -1,0 +1,57 @@
+// Whole-file reads and writes, small file-system helpers, and safe joining
+// of outside names under a folder.
+//
+// Every write of the program goes through `write_file` (or the backup-aware
+// `open_for_writing` of backups.h); names that come from game files or
+// directory listings are joined with `join_under`, which refuses anything
+// that would leave the folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/bytes.h"
+#include "common/output.h"
+
+namespace vexmoor {
+
+inline constexpr int64_t kMaxFileSize = 16777211;
+
+// The whole file, with the size checks and messages of the program's loader.
+Bytes load_file(Output& out, const std::string& file_name);
+// Size in bytes of a regular file; 0 for anything else or on error.
+int64_t file_size(const std::string& file_name);
+bool file_exists(const std::string& file_name);
+bool is_directory(const std::string& file_name);
+// Entry names in the order the system returns them, "." and ".." included;
+// empty when the directory cannot be opened.
+std::vector<std::string> list_directory(const std::string& directory);
+// Split at the last "."; no dot gives (text, "").
+std::pair<std::string, std::string> split_resource_name(std::string_view text);
+// The text after the last "/" or "\".
+std::string base_name(std::string_view path);
+// Every "/" replaced by "\".
+std::string to_backslashes(std::string_view path);
+
+// Repeat the system call until `count` bytes are done.
+void read_exactly(int descriptor, char* buffer, size_t count, const std::string& file_name);
+void write_exactly(int descriptor, const char* buffer, size_t count, const std::string& file_name);
+
+// Create or truncate the file and write the bytes.
+void write_file(const std::string& file_name, std::string_view bytes);
+// Write to a temporary file in the same folder and rename it over the old
+// one once complete, so an interrupted run never leaves a half-written file.
+void write_file_replacing(const std::string& file_name, std::string_view bytes);
+// Create a directory and its parents; true when it exists afterwards.
+bool make_directories(const std::string& directory);
+bool remove_file(const std::string& file_name);
+
+// directory + "/" + name, where name must be a plain entry name: no path
+// separator, no "..", not empty, no NUL. Anything else fails.
+std::string join_under(std::string_view directory, std::string_view name);
+bool is_plain_file_name(std::string_view name);
+
+}  // namespace vexmoor

@@ -1,0 +1,112 @@
+// Positions of the texts being lexed, and the parse-error report.
+//
+// Every lexer of the program keeps its position in the top `ParseContext`
+// (line from 1; column after the last character consumed, from 0, 1 after a
+// line break) so that an error can name the file, line, column range and the
+// offending token. Contexts nest: a text embedded in another is reported as
+// a warning at the position of the enclosing token.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+#include "common/output.h"
+
+namespace vexmoor {
+
+struct ParseContext {
+  int line = 1;
+  int column = 0;
+  int token_length = 0;
+  std::string file_name;
+  std::string last_token;  // the text of the most recent token
+  bool is_embedded = false;
+};
+
+class ParseStack {
+ public:
+  explicit ParseStack(Output& out) : out_(out) {}
+
+  void push_file_context(const std::string& file_name);
+  void push_embedded_context(const std::string& file_name);
+  void pop_context();
+  // The innermost context, or nullptr.
+  ParseContext* top_context();
+  size_t depth() const { return stack_.size(); }
+
+  void note_token(std::string_view token);
+  void note_multiline_token(std::string_view token);
+  void note_newline();
+  void note_tab();
+
+  // Report at the top context with kind "LEXER" / "PARSE", then fail with
+  // SyntaxFailure(message).
+  [[noreturn]] void lex_error(const std::string& message);
+  [[noreturn]] void parse_error(const std::string& message);
+  // The report alone; fails with "no current parsing context" when the stack
+  // is empty.
+  void report(const std::string& kind, const std::string& message);
+
+  // The integer the whole text spells, else parse_error("Not An Integer").
+  int64_t parse_integer(std::string_view text);
+
+ private:
+  Output& out_;
+  std::vector<ParseContext> stack_;
+};
+
+// Pushes a file context and pops it on every path out of the scope.
+class FileContextGuard {
+ public:
+  FileContextGuard(ParseStack& stack, const std::string& file_name) : stack_(stack) {
+    stack_.push_file_context(file_name);
+  }
+  ~FileContextGuard() { stack_.pop_context(); }
+  FileContextGuard(const FileContextGuard&) = delete;
+  FileContextGuard& operator=(const FileContextGuard&) = delete;
+
+ private:
+  ParseStack& stack_;
+};
+
+// An optional "-", then decimal digits, or 0x/0X hex, 0o/0O octal, 0b/0B
+// binary digits; underscores after the first digit are ignored; nothing else
+// around the number. Empty when the text is not such a literal or overflows.
+std::optional<int64_t> integer_literal(std::string_view text);
+
+// The text without its first and last character.
+std::string strip_delimiters(std::string_view text);
+
+// Reads the file (text), runs `parser` on it under a file context, and logs
+// "[%s] parsed\n". On a failure the report is made with an empty kind,
+// "ERROR: parsing [%s]: %s\n" is printed and the failure passed on.
+template <class Result>
+Result parse_file(Output& out, ParseStack& stack, const std::string& file_name,
+                  const std::function<Result(const std::string& text)>& parser);
+
+std::string read_text_file(const std::string& file_name);
+void report_parse_file_failure(Output& out, ParseStack& stack, const std::string& file_name,
+                               const std::string& description);
+
+template <class Result>
+Result parse_file(Output& out, ParseStack& stack, const std::string& file_name,
+                  const std::function<Result(const std::string& text)>& parser) {
+  std::string text = read_text_file(file_name);
+  stack.push_file_context(file_name);
+  try {
+    Result result = parser(text);
+    stack.pop_context();
+    out.log_or_print("[%s] parsed\n", file_name.c_str());
+    return result;
+  } catch (const Failure& failure) {
+    report_parse_file_failure(out, stack, file_name, failure.what());
+    throw;
+  }
+}
+
+}  // namespace vexmoor
