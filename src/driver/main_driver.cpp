@@ -1,9 +1,151 @@
+// The driver: start-up, conversion and finishing, in one fixed order.
+//
+// Start-up opens the log, reads the command line and applies the global
+// configuration (which opens both games, asks the questions and loads the
+// rules). Conversion fixes the Source area names, runs the batch steps of the
+// chosen pair of games, converts the campaign (or the resources named on the
+// command line) and writes the Target's string tables and index. Finishing
+// prints the summary and the timing report. An error that escapes a step
+// stops the remaining steps but not the finishing phase; the exit status is
+// then 3, so that callers can tell a failed run from a completed one.
 #include "driver/main_driver.h"
+
+#include <cstdlib>
+#include <exception>
+#include <ostream>
+
+#include "common/error.h"
+#include "common/files.h"
+#include "common/latin1.h"
+#include "common/options.h"
+#include "driver/run_context.h"
+#include "rules/rule_file.h"
 
 namespace vexmoor {
 
-int run_vexmoor(const std::vector<std::string>&, std::ostream&, std::ostream&, std::istream&) {
-  return 0;
+namespace {
+
+constexpr const char* kConfigurationSearchList[] = {"vexmoor"};
+constexpr const char* kNoConfiguration = "no configuration file specified";
+constexpr const char* kUsage =
+    "\nusage: Vexmoor [options] [specific-resource-files-to-convert]\n\nOptions:\n";
+constexpr int kStoppedByError = 3;
+
+// Command line: --cfg and the specific resources, last word first.
+std::string read_command_line(RunContext& ctx, const std::vector<std::string>& args) {
+  std::string configuration =
+      default_configuration_file(args.empty() ? std::string() : args.front());
+  std::vector<OptionSpec> table = {
+      {"--cfg", OptionString{[&](const std::string& file) { configuration = file; }},
+       "X\tread global configuration from file X"},
+  };
+  parse_options(ctx.common, args, table,
+                [&](const std::string& word) {
+                  auto [name, type] = split_resource_name(to_upper_latin1(word));
+                  ctx.specific_files.insert(ctx.specific_files.begin(), {name, type});
+                },
+                kUsage);
+  return configuration;
+}
+
+void apply_configuration(RunContext& ctx, const std::vector<Rule>& entries) {
+  // Not built yet: applying the configuration keys.
+  (void)ctx;
+  (void)entries;
+}
+
+// Not built yet: Source area names are fixed in index order once naming exists.
+void fix_source_area_names(RunContext&) {}
+
+// Not built yet: spell rules derived from the two games' SPELL tables.
+void load_spell_rules_step(RunContext&) {}
+
+// Not built yet: the batch steps of each direction.
+void run_batch_steps(RunContext&) {}
+
+// Not built yet: the conversion of the campaign or of the named resources.
+void convert_resources(RunContext&) {}
+
+// Not built yet: the Target's dialog.tlk, dialogf.tlk and chitin.key.
+void write_target_files(RunContext&) {}
+
+// Not built yet: putting the Source override back.
+void restore_source_step(RunContext&) {}
+
+void run_steps(RunContext& ctx, const std::vector<std::string>& args) {
+  Output& out = ctx.common.out;
+  out.open_log(kLogFileName, args);
+  out.log_and_print("\t\tVexmoor (Beta v%d)\n\n", kProgramVersion);
+  std::string configuration = read_command_line(ctx, args);
+
+  out.log_and_print("\n*** Reading Global Configuration ***\n");
+  std::vector<Rule> entries = parse_rule_file(ctx.common, configuration);
+  out.parse_errors_to_console = false;
+  apply_configuration(ctx, entries);
+
+  fix_source_area_names(ctx);
+  load_spell_rules_step(ctx);
+  out.log_and_print("\n*** Converting ***\n\n");
+  run_batch_steps(ctx);
+  convert_resources(ctx);
+  write_target_files(ctx);
+  restore_source_step(ctx);
+}
+
+size_t source_index_size(RunContext&) { return 0; }
+
+void finish(RunContext& ctx) {
+  Output& out = ctx.common.out;
+  size_t total = source_index_size(ctx);
+  if (total != 0) {
+    long converted = 0;
+    for (const auto& [type, count] : ctx.conversion_counts) {
+      out.log_and_print("Converted %s: %d\n", type.c_str(), count);
+      converted += count;
+    }
+    out.log_and_print("Converted %ld/%ld = %ld%%\n", converted, static_cast<long>(total),
+                      converted * 100 / static_cast<long>(total));
+  }
+  const char* heading = "\n\t\tGlintel Timings\n";
+  if (std::ostream* log = out.log_stream())
+    ctx.common.timers.print_timings(*log, heading);
+  else
+    ctx.common.timers.print_timings(out.console(), heading);
+  out.close_log();
+}
+
+}  // namespace
+
+std::string default_configuration_file(const std::string& program_path) {
+  std::string name = to_upper_ascii(base_name(program_path));
+  size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  for (const char* entry : kConfigurationSearchList)
+    if (name.find(to_upper_ascii(entry)) != std::string::npos)
+      return std::string(entry) + "/configuration";
+  return kNoConfiguration;
+}
+
+int run_program(RunContext& ctx, const std::vector<std::string>& args) {
+  int status = 0;
+  try {
+    ctx.common.timers.time_section("main", [&] { run_steps(ctx, args); });
+  } catch (const ExitRequest& request) {
+    ctx.common.out.close_log();
+    return request.status();
+  } catch (const std::exception& error) {
+    ctx.common.out.log_and_print("\nERROR: %s\n", error.what());
+    status = kStoppedByError;
+  }
+  finish(ctx);
+  return status;
+}
+
+int run_vexmoor(const std::vector<std::string>& args, std::ostream& console,
+                std::ostream& error_output, std::istream& input) {
+  const char* term = std::getenv("TERM");
+  RunContext ctx(console, error_output, input, term ? term : "");
+  return run_program(ctx, args);
 }
 
 }  // namespace vexmoor
