@@ -21,6 +21,8 @@ class ByteReader {
  public:
   // `what` names the data in error messages (a file or resource name).
   explicit ByteReader(std::string_view data, std::string what = "data");
+  // The reader keeps a view: a temporary buffer would dangle.
+  ByteReader(std::string&&, std::string = "data") = delete;
 
   size_t size() const { return data_.size(); }
   size_t position() const { return pos_; }

@@ -8,7 +8,8 @@ namespace vexmoor {
 namespace {
 
 TEST(ByteReader, ReadsLittleEndianFieldsInOrder) {
-  ByteReader r(std::string("\x01\x02\x03\x04\x05\x06\xF7NAME\0\0\0\0", 15), "t");
+  const std::string data("\x01\x02\x03\x04\x05\x06\xF7NAME\0\0\0\0", 15);
+  ByteReader r(data, "t");
   EXPECT_EQ(r.u8(), 0x01);
   EXPECT_EQ(r.u16(), 0x0302);
   EXPECT_EQ(r.u32(), 0xF7060504u);
@@ -17,7 +18,8 @@ TEST(ByteReader, ReadsLittleEndianFieldsInOrder) {
 }
 
 TEST(ByteReader, EveryReadPastTheEndFailsWithoutMoving) {
-  ByteReader r(std::string("\x01\x02\x03", 3), "short.bin");
+  const std::string data("\x01\x02\x03", 3);
+  ByteReader r(data, "short.bin");
   r.skip(2);
   EXPECT_THROW(r.u16(), Failure);
   EXPECT_THROW(r.u32(), Failure);
@@ -35,7 +37,8 @@ TEST(ByteReader, EveryReadPastTheEndFailsWithoutMoving) {
 }
 
 TEST(ByteReader, CountCheckDoesNotOverflow) {
-  ByteReader r(std::string(16, '\0'), "t");
+  const std::string data(16, '\0');
+  ByteReader r(data, "t");
   EXPECT_NO_THROW(r.check_count(0, 2, 8));
   EXPECT_THROW(r.check_count(8, 2, 8), Failure);
   EXPECT_THROW(r.check_count(0, 0xFFFFFFFFFFFFFFFFull, 8), Failure);

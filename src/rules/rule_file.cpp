@@ -1,0 +1,282 @@
+#include "rules/rule_file.h"
+
+#include "common/error.h"
+#include "common/files.h"
+#include "common/format.h"
+#include "common/parse_context.h"
+
+namespace vexmoor {
+
+namespace {
+
+enum class TokenKind { String, OpenBracket, CloseBracket, OpenBrace, CloseBrace, Refused, End };
+
+struct Token {
+  TokenKind kind = TokenKind::End;
+  std::string_view value;  // the bytes between the tildes of a string
+};
+
+// Tokens on demand, so that errors come in file order. Every byte consumed
+// moves the position in the top parse context.
+class RuleLexer {
+ public:
+  // Where the report stands right after a token.
+  struct Position {
+    int line = 1;
+    int column = 0;
+    int token_length = 0;
+    std::string_view token;
+  };
+
+  RuleLexer(ParseStack& parse, std::string_view text) : parse_(parse), text_(text) {}
+
+  Position after_last_token() const { return after_token_; }
+
+  // Moves the report back to an earlier token, for an error found later.
+  void point_at(const Position& position) {
+    ParseContext* context = parse_.top_context();
+    if (!context) return;
+    context->line = position.line;
+    context->column = position.column;
+    context->token_length = position.token_length;
+    context->last_token.assign(position.token);
+  }
+
+  Token next() {
+    while (pos_ < text_.size()) {
+      char ch = text_[pos_];
+      switch (ch) {
+        case ' ':
+        case '\f':
+        case '\r':
+          advance_columns(1);
+          ++pos_;
+          continue;
+        case '\t':
+          parse_.note_tab();
+          ++pos_;
+          continue;
+        case '\n':
+          parse_.note_newline();
+          ++pos_;
+          continue;
+        case '/':
+          if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
+            size_t end = text_.find('\n', pos_);
+            if (end == std::string_view::npos) end = text_.size();
+            advance_columns(end - pos_);
+            pos_ = end;
+            continue;
+          }
+          if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '*') {
+            skip_block_comment();
+            continue;
+          }
+          empty_token();
+        case '~':
+          return string_token();
+        case '[':
+          return single(TokenKind::OpenBracket);
+        case ']':
+          return single(TokenKind::CloseBracket);
+        case '{':
+          return single(TokenKind::OpenBrace);
+        case '}':
+          return single(TokenKind::CloseBrace);
+        case '(':
+        case ')':
+        case '.':
+        case ',':
+        case '#':
+        case '!':
+          return single(TokenKind::Refused);
+        default:
+          empty_token();
+      }
+    }
+    end_of_input();
+    return Token{};
+  }
+
+ private:
+  // A syntax error at the end of the input is reported at the last token,
+  // not at the blanks and comments after it.
+  void end_of_input() {
+    if (seen_token_) point_at(after_token_);
+  }
+
+  void token_noted(std::string_view token) {
+    if (const ParseContext* context = parse_.top_context()) {
+      after_token_.line = context->line;
+      after_token_.column = context->column;
+      after_token_.token_length = context->token_length;
+      after_token_.token = token;
+      seen_token_ = true;
+    }
+  }
+
+  void advance_columns(size_t n) {
+    if (ParseContext* context = parse_.top_context()) context->column += static_cast<int>(n);
+  }
+
+  Token single(TokenKind kind) {
+    parse_.note_token(text_.substr(pos_, 1));
+    token_noted(text_.substr(pos_, 1));
+    ++pos_;
+    return Token{kind, {}};
+  }
+
+  Token string_token() {
+    size_t close = text_.find('~', pos_ + 1);
+    if (close == std::string_view::npos) empty_token();
+    std::string_view whole = text_.substr(pos_, close + 1 - pos_);
+    parse_.note_multiline_token(whole);
+    token_noted(whole);
+    pos_ = close + 1;
+    return Token{TokenKind::String, whole.substr(1, whole.size() - 2)};
+  }
+
+  // Comments nest; line feeds and tabs inside them keep the position right.
+  void skip_block_comment() {
+    ParseContext* context = parse_.top_context();
+    ParseContext at_start = context ? *context : ParseContext{};
+    size_t start = pos_;
+    int depth = 0;
+    while (pos_ < text_.size()) {
+      if (text_.compare(pos_, 2, "/*") == 0) {
+        ++depth;
+        advance_columns(2);
+        pos_ += 2;
+      } else if (text_.compare(pos_, 2, "*/") == 0) {
+        advance_columns(2);
+        pos_ += 2;
+        if (--depth == 0) return;
+      } else {
+        char ch = text_[pos_++];
+        if (ch == '\n')
+          parse_.note_newline();
+        else if (ch == '\t')
+          parse_.note_tab();
+        else
+          advance_columns(1);
+      }
+    }
+    // Report the comment from its opening, so the user sees where it began.
+    if (context) *context = at_start;
+    parse_.note_multiline_token(text_.substr(start));
+    parse_.lex_error("unterminated comment");
+  }
+
+  [[noreturn]] void empty_token() {
+    const ParseContext* context = parse_.top_context();
+    throw Failure(format("lexing: empty token at line %d column %d", context ? context->line : 0,
+                         context ? context->column : 0));
+  }
+
+  ParseStack& parse_;
+  std::string_view text_;
+  size_t pos_ = 0;
+  Position after_token_;
+  bool seen_token_ = false;
+};
+
+std::vector<Rule> parse_entries(ParseStack& parse, std::string_view text) {
+  RuleLexer lexer(parse, text);
+  std::vector<Rule> rules;
+  auto syntax_error = [&parse]() { parse.parse_error("syntax error"); };
+  auto strings_until = [&](TokenKind close) {
+    std::vector<std::string> values;
+    for (Token token = lexer.next(); token.kind != close; token = lexer.next()) {
+      if (token.kind != TokenKind::String) syntax_error();
+      values.emplace_back(token.value);
+    }
+    return values;
+  };
+  for (Token first = lexer.next(); first.kind != TokenKind::End; first = lexer.next()) {
+    if (first.kind != TokenKind::String) syntax_error();
+    std::string key(first.value);
+    Token second = lexer.next();
+    if (second.kind == TokenKind::OpenBracket) {
+      rules.emplace_back(ListRule{std::move(key), strings_until(TokenKind::CloseBracket)});
+    } else if (second.kind == TokenKind::OpenBrace) {
+      rules.emplace_back(ConvertRule{std::move(key), strings_until(TokenKind::CloseBrace)});
+    } else if (second.kind == TokenKind::String) {
+      RuleLexer::Position at_number = lexer.after_last_token();
+      Token third = lexer.next();
+      if (third.kind != TokenKind::String) syntax_error();
+      std::optional<int64_t> index = integer_literal(second.value);
+      if (!index) {
+        // Found after the third word, but the report points at the number.
+        lexer.point_at(at_number);
+        parse.parse_integer(second.value);
+      }
+      rules.emplace_back(IndexedRule{std::move(key), *index, std::string(third.value)});
+    } else {
+      syntax_error();
+    }
+  }
+  return rules;
+}
+
+}  // namespace
+
+const std::string& rule_key(const Rule& rule) {
+  return std::visit([](const auto& r) -> const std::string& { return r.key; }, rule);
+}
+
+std::vector<Rule> parse_rule_text(Common& common, const std::string& name, std::string_view text) {
+  std::vector<Rule> rules;
+  bool failed = false;
+  std::string description;
+  try {
+    FileContextGuard context(common.parse, name);
+    rules = common.timers.time_section("parsing rules",
+                                       [&] { return parse_entries(common.parse, text); });
+  } catch (const Failure& failure) {
+    failed = true;
+    description = failure.what();
+  }
+  if (failed) {
+    common.out.log_and_print("ERROR: parsing [%s]: %s\n", name.c_str(), description.c_str());
+    throw ExitRequest(1);
+  }
+  common.out.log_only("[%s] parsed (%d rules)\n", name.c_str(), static_cast<int>(rules.size()));
+  return rules;
+}
+
+std::vector<Rule> parse_rule_file(Common& common, const std::string& path) {
+  // A directory opens as a stream on POSIX systems and reads as nothing.
+  if (is_directory(path)) throw Failure(path + ": Is a directory");
+  std::string text = read_text_file(path);
+  return parse_rule_text(common, path, text);
+}
+
+void load_rule_directory(Common& common, const std::string& directory,
+                         const RuleConsumer& consume) {
+  // A readable directory lists at least "." and "..".
+  std::vector<std::string> names = list_directory(directory);
+  if (names.empty()) throw Failure("cannot open directory " + directory);
+  for (const std::string& name : names) {
+    if (name.empty() || name[0] == '.') continue;
+    std::string path = directory + "/" + name;
+    std::vector<Rule> rules;
+    try {
+      rules = parse_rule_file(common, path);
+    } catch (const Failure& failure) {
+      common.out.log_only("WARNING: rule file [%s] skipped: %s\n", path.c_str(), failure.what());
+      continue;
+    }
+    for (const Rule& rule : rules) {
+      try {
+        consume(rule);
+      } catch (const Failure& failure) {
+        // The rest of the file is abandoned; what it gave before stays.
+        common.out.log_only("WARNING: rule file [%s] abandoned at entry [%s]: %s\n", path.c_str(),
+                            rule_key(rule).c_str(), failure.what());
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace vexmoor

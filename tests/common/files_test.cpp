@@ -1,0 +1,131 @@
+#include "common/files.h"
+
+#include <gtest/gtest.h>
+
+#include "support/test_env.h"
+
+namespace vexmoor {
+namespace {
+
+using testing::CapturedCommon;
+using testing::ScopedCwd;
+using testing::TempDir;
+
+TEST(LoadFile, ReadsTheWholeFileAndLogsItsSize) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  dir.write("a.bin", std::string("x\0y", 3));
+  CapturedCommon c;
+  c.common.out.open_log("t.log", {});
+  EXPECT_EQ(load_file(c.common.out, "a.bin"), std::string("x\0y", 3));
+  EXPECT_EQ(c.console.str(), "");
+  c.common.out.close_log();
+  EXPECT_EQ(dir.read("t.log"), "Quarn v 128 Log\n\n\n[a.bin] loaded, 3 bytes\n");
+}
+
+TEST(LoadFile, AnEmptyFileLoadsAfterAWarning) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  dir.write("empty.2da", "");
+  CapturedCommon c;
+  EXPECT_EQ(load_file(c.common.out, "empty.2da"), "");
+  EXPECT_EQ(c.console.str(), "WARNING: [empty.2da] is a 0 byte file\n");
+}
+
+TEST(LoadFile, RefusalsNameTheFile) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  dir.write("ok.bin", std::string(kMaxFileSize, 'a'));
+  dir.write("big.bin", std::string(kMaxFileSize + 1, 'a'));
+  ASSERT_TRUE(make_directories("folder"));
+  struct Row {
+    const char* name;
+    const char* failure;
+    const char* console;
+  };
+  const Row rows[] = {
+      {"big.bin", "error loading big.bin",
+       "ERROR: [big.bin] has size 16777212: TOO BIG FOR QUARN (max 16777211)\n"
+       "ERROR: error loading [big.bin]\n"},
+      {"missing.cre", "missing.cre: No such file or directory",
+       "ERROR: error loading [missing.cre]\n"},
+      {"folder", "folder: not a regular file", "ERROR: error loading [folder]\n"},
+  };
+  for (const Row& row : rows) {
+    CapturedCommon c;
+    try {
+      load_file(c.common.out, row.name);
+      ADD_FAILURE() << row.name;
+    } catch (const Failure& failure) {
+      EXPECT_STREQ(failure.what(), row.failure);
+    }
+    EXPECT_EQ(c.console.str(), row.console);
+  }
+  CapturedCommon c;
+  EXPECT_EQ(load_file(c.common.out, "ok.bin").size(), static_cast<size_t>(kMaxFileSize));
+}
+
+TEST(FileHelpers, SizesKindsAndListings) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  dir.write("d/f", "1234");
+  EXPECT_EQ(file_size("d/f"), 4);
+  EXPECT_EQ(file_size("d"), 0);  // a directory is not something to copy
+  EXPECT_EQ(file_size("nothing"), 0);
+  EXPECT_TRUE(is_directory("d"));
+  EXPECT_FALSE(is_directory("d/f"));
+  EXPECT_FALSE(is_directory("nothing"));
+  std::vector<std::string> names = list_directory("d");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "f"}));
+  EXPECT_TRUE(list_directory("nothing").empty());
+}
+
+TEST(FileHelpers, NameSplitting) {
+  using Split = std::pair<std::string, std::string>;
+  EXPECT_EQ(split_resource_name("AR0100.ARE"), Split("AR0100", "ARE"));
+  EXPECT_EQ(split_resource_name("a.b.c"), Split("a.b", "c"));
+  EXPECT_EQ(split_resource_name("NODOT"), Split("NODOT", ""));
+  EXPECT_EQ(split_resource_name("x."), Split("x", ""));
+  EXPECT_EQ(split_resource_name(".ids"), Split("", "ids"));
+  EXPECT_EQ(base_name("override/x.cre"), "x.cre");
+  EXPECT_EQ(base_name("data\\AREA.bif"), "AREA.bif");
+  EXPECT_EQ(base_name("plain"), "plain");
+  EXPECT_EQ(to_backslashes("a/b/c.d"), "a\\b\\c.d");
+}
+
+TEST(FileHelpers, JoinUnderRefusesNamesThatLeaveTheFolder) {
+  EXPECT_EQ(join_under("override", "X.CRE"), "override/X.CRE");
+  EXPECT_EQ(join_under("override/", "X.CRE"), "override/X.CRE");
+  for (std::string_view name : {std::string_view("../x"), std::string_view("a/b"),
+                                std::string_view("a\\b"), std::string_view(""),
+                                std::string_view(".."), std::string_view("."),
+                                std::string_view("c:x")}) {
+    try {
+      join_under("override", name);
+      ADD_FAILURE() << name;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                "unsafe file name [" + std::string(name) + "] refused: it would leave [override]");
+    }
+  }
+  EXPECT_THROW(join_under("override", std::string_view("a\0b", 3)), Failure);
+}
+
+TEST(FileHelpers, WritesCreateOrReplaceWholeFiles) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  write_file("a", "long old text");
+  write_file("a", "new");
+  EXPECT_EQ(dir.read("a"), "new");
+  write_file_replacing("a", "replaced");
+  EXPECT_EQ(dir.read("a"), "replaced");
+  EXPECT_FALSE(file_exists("a.vexmoor-new"));
+  EXPECT_THROW(write_file("no/folder/a", "x"), Failure);
+  EXPECT_THROW(write_file_replacing("no/folder/a", "x"), Failure);
+  EXPECT_TRUE(make_directories("p/q/r"));
+  EXPECT_TRUE(is_directory("p/q/r"));
+}
+
+}  // namespace
+}  // namespace vexmoor
