@@ -41,6 +41,14 @@ class Timers {
     return action();
   }
 
+  // The library's second, finer timer ("loading files", "marshal TLK", ...),
+  // whose figures the program never prints: a plain call that keeps the
+  // label in the code for whoever profiles it.
+  template <class Action>
+  auto time_nested(const char* /*label*/, Action&& action) -> decltype(action()) {
+    return action();
+  }
+
   void begin_section();
   void end_section(const std::string& label);
 

@@ -11,6 +11,8 @@
 #include "driver/main_driver.h"
 
 #include <cstdlib>
+#include <deque>
+#include <optional>
 #include <exception>
 #include <ostream>
 
@@ -18,8 +20,16 @@
 #include "common/files.h"
 #include "common/latin1.h"
 #include "common/options.h"
+#include "driver/global_config.h"
 #include "driver/run_context.h"
+#include "driver/source_override.h"
+#include "gamefiles/game.h"
+#include "gamefiles/key_index.h"
+#include "gamefiles/tlk.h"
+#include "rules/naming.h"
 #include "rules/rule_file.h"
+#include "rules/rule_loader.h"
+#include "rules/translate_spells.h"
 
 namespace vexmoor {
 
@@ -49,28 +59,72 @@ std::string read_command_line(RunContext& ctx, const std::vector<std::string>& a
 }
 
 void apply_configuration(RunContext& ctx, const std::vector<Rule>& entries) {
-  // Not built yet: applying the configuration keys.
-  (void)ctx;
-  (void)entries;
+  for (const Rule& entry : entries) apply_configuration_entry(ctx, entry);
 }
 
-// Not built yet: Source area names are fixed in index order once naming exists.
-void fix_source_area_names(RunContext&) {}
+// Area numbers follow the order of the Source index, and every later
+// reference to an area finds the same name.
+void fix_source_area_names(RunContext& ctx) {
+  std::optional<uint16_t> area = find_type_of_extension("ARE");
+  RulesContext rules = ctx.rules_context();
+  for (const KeyResourceEntry& entry : ctx.games.source.key.resources)
+    if (entry.type_code == *area) target_name(rules, entry.name, "ARE");
+}
 
-// Not built yet: spell rules derived from the two games' SPELL tables.
-void load_spell_rules_step(RunContext&) {}
+void run_batch_steps(RunContext& ctx) {
+  const GameVariant source = ctx.config.source_variant;
+  const GameVariant target = ctx.config.target_variant;
+  if (source == GameVariant::BG1 && target == GameVariant::BG2) {
+    // Not built yet: the nine BG1-to-BG2 steps (tables, start-screen image,
+    // executable patch, tileset fix-ups, movies, animations, all spells,
+    // experience bonus, saved-game backup) need the per-type converters.
+  } else if (source == GameVariant::BG2 && target == GameVariant::IWD2) {
+    RulesContext rules = ctx.rules_context();
+    list_spawn_groups(rules);
+    load_interdialogue_rules(rules);
+    make_directories("Sounds/A_NPC");  // an existing folder is fine
+  }
+}
 
-// Not built yet: the batch steps of each direction.
-void run_batch_steps(RunContext&) {}
+void convert_resources(RunContext& ctx) {
+  if (ctx.specific_files.empty()) {
+    ctx.convert_resource("BALDUR", "GAM");
+    ctx.convert_resource("WORLDMAP", "WMP");
+    // Copied: a conversion may read the rules again.
+    std::deque<RequestedConversion> requested = ctx.rules.requested_conversions;
+    for (const RequestedConversion& pair : requested)
+      ctx.dispatcher.convert_requested(pair.name, pair.type, pair.target_name);
+  } else {
+    std::vector<ResourcePair> specific = ctx.specific_files;
+    for (const auto& [name, type] : specific) ctx.convert_resource(name, type);
+  }
+}
 
-// Not built yet: the conversion of the campaign or of the named resources.
-void convert_resources(RunContext&) {}
-
-// Not built yet: the Target's dialog.tlk, dialogf.tlk and chitin.key.
-void write_target_files(RunContext&) {}
-
-// Not built yet: putting the Source override back.
-void restore_source_step(RunContext&) {}
+// The tables and the index are written whole to a temporary file and
+// renamed over the old ones, so an interrupted run leaves them readable.
+void write_target_files(RunContext& ctx) {
+  Common& common = ctx.common;
+  Game& target = ctx.games.target;
+  common.timers.time_section("DIALOG.TLK", [&] {
+    const auto& queued = ctx.new_strings.queued_new_strings();
+    if (!queued.empty()) append_strings(common, target, queued);
+    if (target.dialog_modified) {
+      common.backups.backup_if_needed(common.out, "dialog.tlk");
+      save_tlk(common, "dialog.tlk", target.dialog);
+    }
+  });
+  common.timers.time_section("DIALOGF.TLK", [&] {
+    if (target.dialogf && target.dialogf_modified) {
+      common.backups.backup_if_needed(common.out, "dialogf.tlk");
+      save_tlk(common, "dialogf.tlk", *target.dialogf);
+    }
+  });
+  common.timers.time_section("CHITIN.KEY", [&] {
+    RulesContext rules = ctx.rules_context();
+    KeyIndex index = build_target_index(rules);
+    save_key(common, index, "chitin.key");
+  });
+}
 
 void run_steps(RunContext& ctx, const std::vector<std::string>& args) {
   Output& out = ctx.common.out;
@@ -84,19 +138,20 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args) {
   apply_configuration(ctx, entries);
 
   fix_source_area_names(ctx);
-  load_spell_rules_step(ctx);
+  {
+    RulesContext rules = ctx.rules_context();
+    load_spell_rules(rules);
+  }
   out.log_and_print("\n*** Converting ***\n\n");
   run_batch_steps(ctx);
   convert_resources(ctx);
   write_target_files(ctx);
-  restore_source_step(ctx);
+  restore_source(ctx);
 }
-
-size_t source_index_size(RunContext&) { return 0; }
 
 void finish(RunContext& ctx) {
   Output& out = ctx.common.out;
-  size_t total = source_index_size(ctx);
+  size_t total = ctx.games.source.key.resources.size();
   if (total != 0) {
     long converted = 0;
     for (const auto& [type, count] : ctx.conversion_counts) {

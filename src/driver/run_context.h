@@ -1,8 +1,10 @@
 // Everything one run of the program owns, from start-up to exit.
 //
-// The common services, the configuration with both games, and the
-// conversion bookkeeping live here and are passed by reference to the code
-// that needs them; a test builds a fresh one per case.
+// The common services, the configuration, both games with their identifier
+// files, the queue of new Target strings, the rule state, the conversion
+// dispatcher and the conversion bookkeeping live here and are passed by
+// reference to the code that needs them; rule code sees the run through
+// `rules_context()`. A test builds a fresh one per case.
 #pragma once
 
 #include <iosfwd>
@@ -12,7 +14,13 @@
 #include <vector>
 
 #include "common/common.h"
+#include "dialogue/new_strings.h"
+#include "driver/dispatcher.h"
 #include "driver/global_config.h"
+#include "gamefiles/game.h"
+#include "rules/rule_state.h"
+#include "rules/rules_context.h"
+#include "scripts/ids_cache.h"
 
 namespace vexmoor {
 
@@ -24,17 +32,33 @@ using ResourcePair = std::pair<std::string, std::string>;  // (name, type)
 struct RunContext {
   RunContext(std::ostream& console, std::ostream& error_output, std::istream& input,
              std::string term = "")
-      : common(console, error_output, input, std::move(term)) {}
+      : common(console, error_output, input, std::move(term)), dispatcher(*this) {}
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
 
   Common common;
   GlobalConfig config;
+  GameSet games;
+  IdsCache ids;
+  NewStrings new_strings;  // strings to append to the Target tables
+  RuleState rules;  // the rule table, side tables, requested conversions, naming
+  Dispatcher dispatcher;
 
-  // Resources named on the command line; empty means the whole campaign.
+  // Resources named on the command line, both upper case; empty means the
+  // whole campaign.
   std::vector<ResourcePair> specific_files;
-  // Extra resources the rule files ask for, newest first.
-  std::vector<ResourcePair> requested_conversions;
   // Converted resources per type.
   std::map<std::string, int> conversion_counts;
+
+  // The view of this run that rule code works with.
+  RulesContext rules_context() {
+    return RulesContext{common, games, config.source_variant, config.target_variant,
+                        ids, new_strings, rules, &dispatcher};
+  }
+  // convert_resource through the dispatcher.
+  std::string convert_resource(const std::string& name, const std::string& type) {
+    return dispatcher.convert_resource(name, type);
+  }
 };
 
 }  // namespace vexmoor

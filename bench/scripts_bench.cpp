@@ -1,0 +1,164 @@
+// Script and dialogue formats at campaign scale: a 5 000-block script read
+// and written in both forms, a 2 000-state dialogue read and written. The
+// floor is one copy of the same bytes; compare bytes per second with it.
+#include <benchmark/benchmark.h>
+
+#include <sstream>
+
+#include "common/common.h"
+#include "dialogue/dialogue.h"
+#include "scripts/baf_parser.h"
+#include "scripts/baf_printer.h"
+#include "scripts/bcs.h"
+#include "scripts/fake_script_game.h"
+
+namespace vexmoor {
+namespace {
+
+struct Quiet {
+  std::ostringstream console, errors;
+  std::istringstream in;
+  Common common{console, errors, in};
+};
+
+Script big_script(int blocks) {
+  Script s;
+  s.blocks.reserve(blocks);
+  for (int i = 0; i < blocks; ++i) {
+    ScriptBlock b;
+    Trigger global;
+    global.id = 0x400F;
+    global.string1 = "GLOBALVar" + std::to_string(i % 97);
+    global.int1 = i % 5;
+    Trigger see;
+    see.id = 0x401E;
+    see.negated = i % 2;
+    see.object.ea = 255;
+    see.object.identifiers = {1, 14, 0, 0, 0};
+    b.triggers = {global, see};
+    Action attack;
+    attack.id = 3;
+    attack.target.identifiers = {1, 14, 0, 0, 0};
+    attack.actor.name = i % 3 ? "" : "Player2";
+    Action set;
+    set.id = 30;
+    set.string1 = "LOCALSCount" + std::to_string(i);
+    set.int1 = i;
+    Action create;
+    create.id = 7;
+    create.string1 = "OGRE";
+    create.point = {i, -i};
+    b.responses = {{100, {attack, set, create}}};
+    s.blocks.push_back(std::move(b));
+  }
+  return s;
+}
+
+void BM_FloorCopyScriptText(benchmark::State& state) {
+  std::string text = print_bcs(false, big_script(5000));
+  for (auto _ : state) {
+    std::string copy = text;
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_FloorCopyScriptText);
+
+void BM_ParseBcs5000(benchmark::State& state) {
+  Quiet q;
+  std::string text = print_bcs(false, big_script(5000));
+  q.common.parse.push_file_context("BIG.BCS");
+  for (auto _ : state) benchmark::DoNotOptimize(parse_bcs(q.common.parse, text));
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_ParseBcs5000)->Unit(benchmark::kMillisecond);
+
+void BM_PrintBcs5000(benchmark::State& state) {
+  Script s = big_script(5000);
+  size_t bytes = print_bcs(false, s).size();
+  for (auto _ : state) benchmark::DoNotOptimize(print_bcs(false, s));
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_PrintBcs5000)->Unit(benchmark::kMillisecond);
+
+void BM_PrintBaf5000(benchmark::State& state) {
+  Quiet q;
+  testing::FakeScriptGame game(q.common.out, q.common.parse);
+  Script s = big_script(5000);
+  std::string sample;
+  print_baf(game, sample, s, false);
+  for (auto _ : state) {
+    std::string out;
+    print_baf(game, out, s, false);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(state.iterations() * sample.size());
+}
+BENCHMARK(BM_PrintBaf5000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseBaf5000(benchmark::State& state) {
+  Quiet q;
+  testing::FakeScriptGame game(q.common.out, q.common.parse);
+  std::string text;
+  print_baf(game, text, big_script(5000), false);
+  q.common.parse.push_file_context("BIG.BAF");
+  for (auto _ : state) benchmark::DoNotOptimize(parse_baf_script(game, q.common.parse, text));
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_ParseBaf5000)->Unit(benchmark::kMillisecond);
+
+Dialogue big_dialogue(int states) {
+  Dialogue d;
+  d.name = "BIG";
+  d.states.reserve(states);
+  for (int i = 0; i < states; ++i) {
+    DialogueState s;
+    s.text = StrRef{i};
+    if (i % 4 == 0) {
+      s.trigger = "Global(\"Talked\",\"GLOBAL\"," + std::to_string(i) + ")";
+      s.trigger_weight = i;
+    }
+    for (int j = 0; j < 3; ++j) {
+      DialogueTransition t;
+      t.text = StrRef{i * 3 + j};
+      if (j == 1) t.trigger = "PartyHasItem(\"MISC01\")";
+      if (j != 2) t.action = "SetGlobal(\"Talked\",\"GLOBAL\",1) GiveItem(\"MISC01\",Myself)";
+      if (j == 0) t.journal = std::make_pair(JournalKind::Unsolved, StringValue(StrRef{7}));
+      if (j != 2) t.next = DialogueLink{"BIG", (i + 1) % states};
+      s.transitions.push_back(std::move(t));
+    }
+    d.states.push_back(std::move(s));
+  }
+  return d;
+}
+
+void BM_FloorCopyDialogue(benchmark::State& state) {
+  Quiet q;
+  Bytes bytes = marshal_dlg(q.common, big_dialogue(2000));
+  for (auto _ : state) {
+    Bytes copy = bytes;
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_FloorCopyDialogue);
+
+void BM_LoadDlg2000(benchmark::State& state) {
+  Quiet q;
+  Bytes bytes = marshal_dlg(q.common, big_dialogue(2000));
+  for (auto _ : state) benchmark::DoNotOptimize(load_dlg(q.common, "BIG", bytes));
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_LoadDlg2000)->Unit(benchmark::kMillisecond);
+
+void BM_MarshalDlg2000(benchmark::State& state) {
+  Quiet q;
+  Dialogue d = big_dialogue(2000);
+  size_t size = marshal_dlg(q.common, d).size();
+  for (auto _ : state) benchmark::DoNotOptimize(marshal_dlg(q.common, d));
+  state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_MarshalDlg2000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vexmoor

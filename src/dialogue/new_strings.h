@@ -1,0 +1,38 @@
+// The strings a run adds to the Target string tables.
+//
+// Each new string is handed the next free strref when first asked for; the
+// same string (all four fields equal) asked for again gets the same strref.
+// At the end of the run the driver appends the queue, in the order the
+// strrefs were handed out, to the Target tables.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "gamefiles/tlk.h"
+
+namespace vexmoor {
+
+struct StringSpecHash {
+  size_t operator()(const StringSpec& s) const;
+};
+
+class NewStrings {
+ public:
+  // The strref of the string, queuing it when it is new.
+  int32_t queue_new_string(const StringSpec& spec);
+  // The strref the next new string receives (the Target table's size).
+  void set_next_new_strref(int32_t strref) { next_new_strref_ = strref; }
+  int32_t next_new_strref() const { return next_new_strref_; }
+  // Oldest first, as append_strings expects.
+  const std::vector<std::pair<StringSpec, int32_t>>& queued_new_strings() const { return queue_; }
+
+ private:
+  std::vector<std::pair<StringSpec, int32_t>> queue_;
+  std::unordered_map<StringSpec, int32_t, StringSpecHash> index_;
+  int32_t next_new_strref_ = 0;
+};
+
+}  // namespace vexmoor

@@ -1,0 +1,81 @@
+#include "driver/config_services.h"
+
+#include "common/error.h"
+#include "common/format.h"
+#include "dialogue/translation.h"
+#include "driver/run_context.h"
+#include "driver/table_strrefs.h"
+#include "gamefiles/game.h"
+#include "rules/rule_loader.h"
+
+namespace vexmoor {
+
+namespace {
+
+// A translation file's strings may refer to each other; a chain longer than
+// this is a cycle.
+constexpr int kMaxTranslationHops = 64;
+
+// The inline string an entry of the file stands for.
+StringSpec spec_of(RunContext& ctx, const TranslationStack& file, const StringValue& value) {
+  const StringValue* current = &value;
+  for (int hop = 0; hop <= kMaxTranslationHops; ++hop) {
+    if (const auto* local = std::get_if<LocalString>(current)) return local->spec;
+    if (std::holds_alternative<StrRef>(*current))
+      throw Failure("SET_STRING does not allow #strrefs");
+    current = &file.lookup_translation(ctx.common.out, std::get<TranslationRef>(*current).number);
+  }
+  throw Failure(format("translation references form a cycle (more than %d steps)",
+                       kMaxTranslationHops));
+}
+
+}  // namespace
+
+void load_source_game(RunContext& ctx, const std::string& directory) {
+  GameSet& games = ctx.games;
+  games.game_paths = {directory};
+  games.source = load_game(ctx.common, games);
+  games.the_game = &games.source;
+}
+
+void load_target_game(RunContext& ctx, const std::string& directory) {
+  GameSet& games = ctx.games;
+  games.game_paths = {directory};
+  games.target = load_game(ctx.common, games);
+  // New strings are numbered on from the end of the Target's own table.
+  ctx.new_strings.set_next_new_strref(static_cast<int32_t>(games.target.dialog.size()));
+}
+
+const std::string& target_game_directory(RunContext& ctx) { return ctx.games.target.directory; }
+
+size_t target_string_count(RunContext& ctx) { return ctx.games.target.dialog.size(); }
+
+void set_target_string(RunContext& ctx, int32_t strref, const TlkEntry& main,
+                       const TlkEntry& female) {
+  set_string(ctx.common.out, ctx.games.target, strref, main, female);
+}
+
+void set_translated_target_strings(RunContext& ctx, const std::string& file) {
+  TranslationEntries entries = read_translation_file(ctx.common, file);
+  ctx.common.out.log_or_print("[%s] has %d translation strings\n", file.c_str(),
+                              static_cast<int>(entries.size()));
+  // A reference to a translation string is answered by this file's own
+  // entries: no other translation table is open at start-up.
+  TranslationStack own;
+  own.push(translation_table(entries));
+  for (const auto& [number, value] : entries) {
+    auto [main, female] = entries_of_string(spec_of(ctx, own, value));
+    set_target_string(ctx, number, main, female);
+  }
+}
+
+void load_rules_from(RunContext& ctx, const std::string& directory) {
+  RulesContext rules = ctx.rules_context();
+  load_rule_directory(ctx.common, directory, rule_loader(rules));
+}
+
+void run_table_strref_step(RunContext& ctx, const std::string& table) {
+  convert_table_strrefs(ctx, table);
+}
+
+}  // namespace vexmoor

@@ -1,0 +1,48 @@
+// Case-insensitive file names inside a game folder.
+//
+// The games were made for a file system that ignores letter case, and real
+// installations mix cases ("Animate.ids", "data\AREA000A.bif" against a
+// folder "Data"). `FolderLookup::resolve` takes the exact name when it
+// exists, else, component by component, the one entry whose name matches
+// without regard to ASCII case (the first in byte order when several do).
+// Folder listings are cached; a cached listing is read again when the
+// folder's modification time changes, or when it was taken so soon after a
+// change that a later change could carry the same time stamp.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace vexmoor {
+
+class FolderLookup {
+ public:
+  // The path of `relative` (components separated by '/' or '\') under
+  // `folder` as it exists on disk, or nullopt when no such entry exists.
+  // `folder` itself is taken as given.
+  std::optional<std::string> resolve(const std::string& folder, std::string_view relative);
+  // As resolve, but only a regular file that is not empty counts.
+  std::optional<std::string> resolve_nonempty_file(const std::string& folder,
+                                                   std::string_view relative);
+  // Tells the cache that `name` was just created in `folder`, so that a
+  // cached listing stays usable without being read again.
+  void note_written(const std::string& folder, const std::string& name);
+  // Forgets every cached listing.
+  void clear() { listings_.clear(); }
+
+ private:
+  struct Listing {
+    int64_t mtime_ns = 0;
+    bool trusted = false;  // false: read again on the next use
+    // upper-cased name -> the name on disk (the first in byte order)
+    std::unordered_map<std::string, std::string> names;
+  };
+  const Listing* listing_of(const std::string& folder);
+
+  std::unordered_map<std::string, Listing> listings_;
+};
+
+}  // namespace vexmoor

@@ -1,0 +1,122 @@
+// Everything the rules hold for one run: the rule table, the side tables
+// that loader categories fill for particular converters, the conversions the
+// rule files ask for, and the naming and linking state.
+//
+// One instance lives from start-up to exit; tests make a fresh one per case.
+// Nothing here is cleared during a run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "rules/game_tables.h"
+#include "rules/rule_table.h"
+
+namespace vexmoor {
+
+inline constexpr size_t kMemorizeSlots = 10;  // slots 0 to 9
+inline constexpr size_t kWeaponTiers = 3;     // tiers 0 to 2
+
+// One weapon or ammunition table: per tier, item names as written.
+using WeaponTiers = std::array<std::vector<std::string>, kWeaponTiers>;
+
+// How a Source animation is made in the Target: the Target animation symbol
+// and the BAM name prefixes to link, as (Source prefix, Target prefix).
+struct AnimationConversion {
+  std::string target;
+  std::vector<std::pair<std::string, std::string>> prefixes;
+  bool operator==(const AnimationConversion&) const = default;
+};
+
+// A conversion a brace entry asks for. `target_name` was fixed when the rule
+// was read; the driver converts the pair under that name even though the
+// rule answering it already exists.
+struct RequestedConversion {
+  std::string name;  // the Source name as written
+  std::string type;
+  std::string target_name;
+  bool operator==(const RequestedConversion&) const = default;
+};
+
+// A Source resource to be listed in the Target index under a Target name.
+struct LinkRequest {
+  std::string target_name;
+  std::string source_name;
+  std::string type;
+  bool operator==(const LinkRequest&) const = default;
+};
+
+// Which Target names are taken, and what each Source resource became. The
+// type is the resource type, "WED" counting as "ARE".
+struct NamingState {
+  static constexpr size_t kExpectedNames = 65000;
+  NamingState() {
+    assigned_names.reserve(kExpectedNames);
+    taken_names.reserve(kExpectedNames);
+  }
+
+  NamePairMap<std::string> assigned_names;  // (upper Source name, type) -> Target name
+  NamePairMap<std::string> taken_names;     // (Target name, type) -> upper Source name
+  int next_area_number = 0;
+  int next_collision_number = 0;
+};
+
+// The Source resources to add to the Target index, each once, in the order
+// they were first asked for (so the index comes out the same every run).
+class LinkQueue {
+ public:
+  static constexpr size_t kExpectedLinks = 32000;
+  LinkQueue() { seen_.reserve(kExpectedLinks); }
+
+  // False when the triple was already queued.
+  bool add(LinkRequest request);
+  const std::vector<LinkRequest>& requests() const { return requests_; }
+  size_t size() const { return requests_.size(); }
+
+ private:
+  std::vector<LinkRequest> requests_;
+  std::unordered_set<std::string> seen_;
+};
+
+struct RuleState {
+  RuleState() {
+    animation_conversions.reserve(31);
+    wed_overlays.reserve(255);
+  }
+
+  RuleTable rule_table;
+
+  // Target spell resources per memorization slot.
+  std::array<std::vector<std::string>, kMemorizeSlots> random_memorize;
+  WeaponTiers random_arrow, random_bolt, random_bow, random_bullet, random_melee, random_sling,
+      random_xbow;
+  std::vector<int64_t> random_hair;
+  std::vector<int64_t> random_skin;
+  // Keys as written in the rule (no case change); the newest binding wins.
+  std::unordered_map<std::string, AnimationConversion> animation_conversions;
+  // creature -> (script -> replacement script)
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>>
+      creature_script_tweaks;
+  std::unordered_map<std::string, std::vector<int64_t>> wed_overlays;
+  // Front first: brace entries come out in the reverse of their load order.
+  std::deque<RequestedConversion> requested_conversions;
+
+  NamingState naming;
+  LinkQueue link_queue;
+
+  // Read on the first question about spell limits, then kept.
+  std::optional<SpellLimits> spell_limits;
+
+  // The weapon table of a loader category ("random_bow", ...), or nullptr.
+  WeaponTiers* weapon_table(std::string_view category);
+};
+
+}  // namespace vexmoor

@@ -1,0 +1,64 @@
+// Translation of effects, the 48-byte records that items and spells carry.
+//
+// An effect's opcode is translated through the pseudo identifier files
+// SRCOP and TARGOP; then, by the Target opcode's symbol, the one field that
+// names a resource or a string is converted like any other reference. An
+// opcode that either game does not know ends the program: a wrong opcode
+// would silently turn an effect into another one.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/bytes.h"
+#include "rules/rules_context.h"
+
+namespace vexmoor {
+
+inline constexpr size_t kEffectRecordSize = 48;
+
+// The fields of one effect, in file order (which is also the sort order).
+struct EffectRecord {
+  uint16_t opcode = 0;
+  uint8_t target = 0;
+  uint8_t power = 0;
+  int32_t parameter1 = 0;
+  int32_t parameter2 = 0;
+  uint8_t timing_mode = 0;
+  uint8_t resistance = 0;
+  uint32_t duration = 0;
+  uint8_t probability1 = 0;
+  uint8_t probability2 = 0;
+  std::string resource;  // up to 8 characters
+  uint32_t dice_count = 0;
+  uint32_t dice_sides = 0;
+  uint32_t saving_throw_type = 0;
+  int32_t saving_throw_bonus = 0;
+
+  auto operator<=>(const EffectRecord&) const = default;
+  bool operator==(const EffectRecord&) const = default;
+};
+
+// The record at `offset`; fails when it does not fit in the data.
+EffectRecord read_effect_record(std::string_view data, size_t offset);
+// Writes the record over the 48 bytes at `offset` of an existing buffer.
+void write_effect_record(Bytes& data, size_t offset, const EffectRecord& effect);
+
+// The converted effect of container `container` (named in messages), as a
+// sequence of zero or one effects. An opcode without a Source symbol or
+// whose answer the Target lacks logs
+// "ERROR: OPCODE UNKNOWN %ld (convert_eff %s)\n" and ends the program with
+// status 1. An opcode with no reference to convert writes a "VERIFY" line
+// to the "OPCODE" error file.
+std::vector<EffectRecord> convert_effect(RulesContext& ctx, const std::string& container,
+                                         const EffectRecord& effect);
+
+// Every effect converted, sorted by opcode and then by all fields in order.
+std::vector<EffectRecord> convert_effects(RulesContext& ctx, const std::string& container,
+                                          const std::vector<EffectRecord>& effects);
+
+}  // namespace vexmoor

@@ -1,0 +1,490 @@
+#include "scripts/baf_parser.h"
+
+#include <memory>
+
+#include "common/error.h"
+#include "common/format.h"
+#include "common/latin1.h"
+#include "scripts/baf_lexer.h"
+
+namespace vexmoor {
+
+namespace {
+
+struct BracketItem {
+  bool is_number = false;
+  int32_t number = 0;
+  std::string symbol;
+};
+
+// One argument as written, before it is matched to its parameter.
+struct SourceArg {
+  enum class Kind { Symbol, Call, Number, Quoted, Bracket } kind = Kind::Symbol;
+  std::string text;  // symbol, call name or quoted text
+  int32_t number = 0;
+  std::unique_ptr<SourceArg> inner;  // the call's argument
+  std::vector<BracketItem> items;
+};
+
+const char* token_name(BafToken kind) {
+  switch (kind) {
+    case BafToken::End: return "the end of the text";
+    case BafToken::Symbol: return "a symbol";
+    case BafToken::If: return "IF";
+    case BafToken::Then: return "THEN";
+    case BafToken::EndKeyword: return "END";
+    case BafToken::Response: return "RESPONSE";
+    case BafToken::Anyone: return "ANYONE";
+    case BafToken::ActionOverride: return "ActionOverride";
+    case BafToken::Number: return "a number";
+    case BafToken::Quoted: return "a quoted string";
+    case BafToken::Tilde: return "a tilde string";
+    case BafToken::Translation: return "a translation reference";
+    case BafToken::LParen: return "'('";
+    case BafToken::RParen: return "')'";
+    case BafToken::LBracket: return "'['";
+    case BafToken::RBracket: return "']'";
+    case BafToken::Dot: return "'.'";
+    case BafToken::Comma: return "','";
+    case BafToken::Bang: return "'!'";
+    case BafToken::Hash: return "'#'";
+  }
+  return "a token";
+}
+
+// Typed values of one call, taken out by type in order.
+class TypedList {
+ public:
+  std::vector<TypedArg> args;
+
+  std::optional<ArgValue> take(ArgType type) {
+    for (auto it = args.begin(); it != args.end(); ++it) {
+      if (it->type == type) {
+        ArgValue v = std::move(it->value);
+        args.erase(it);
+        return v;
+      }
+    }
+    return std::nullopt;
+  }
+  int32_t next_integer() {
+    auto v = take(ArgType::Integer);
+    return v ? std::get<int32_t>(*v) : 0;
+  }
+  std::string next_string() {
+    auto v = take(ArgType::String);
+    return v ? std::get<std::string>(*v) : std::string();
+  }
+  ObjectSpec next_object() {
+    auto v = take(ArgType::Object);
+    return v ? std::get<ObjectSpec>(*v) : ObjectSpec{};
+  }
+  Point next_point() {
+    auto v = take(ArgType::Point);
+    return v ? std::get<Point>(*v) : Point{};
+  }
+
+  // Codes that keep scope and name in one string get them joined, scope
+  // first, at the front of the list.
+  void join_packed_strings(int32_t id) {
+    int packed = packed_string_count(id);
+    if (packed == 0) return;
+    std::vector<TypedArg> joined;
+    for (int i = 0; i < packed; ++i) {
+      std::string name = next_string();
+      std::string scope = next_string();
+      joined.push_back({ArgType::String, scope + name});
+    }
+    args.insert(args.begin(), std::make_move_iterator(joined.begin()),
+                std::make_move_iterator(joined.end()));
+  }
+};
+
+class BafParser {
+ public:
+  BafParser(ScriptGame& game, ParseStack& parse, std::string_view text)
+      : game_(game), parse_(parse), lexer_(parse, text) {
+    token_ = lexer_.next();
+  }
+
+  Script script() {
+    Script s;
+    while (token_.kind == BafToken::If) s.blocks.push_back(block());
+    expect_end();
+    return s;
+  }
+
+  std::vector<Trigger> triggers() {
+    std::vector<Trigger> list = trigger_list();
+    expect_end();
+    return list;
+  }
+
+  std::vector<Action> actions() {
+    std::vector<Action> list = action_list();
+    expect_end();
+    return list;
+  }
+
+ private:
+  // Depth of the calls and overrides being read.
+  struct Nesting {
+    explicit Nesting(int& depth) : depth_(depth) {
+      if (++depth_ > kMaxBafNesting) {
+        --depth_;
+        throw SyntaxFailure(format("calls nested more than %d deep", kMaxBafNesting));
+      }
+    }
+    ~Nesting() { --depth_; }
+    int& depth_;
+  };
+
+  void advance() { token_ = lexer_.next(); }
+  bool at(BafToken kind) const { return token_.kind == kind; }
+
+  [[noreturn]] void syntax_error(const char* expected) {
+    const ParseContext* c = parse_.top_context();
+    std::string found = at(BafToken::End) ? token_name(BafToken::End) : "[" + token_.text + "]";
+    throw SyntaxFailure(format("syntax error at line %d: expected %s, found %s", c ? c->line : 0,
+                               expected, found.c_str()));
+  }
+
+  void expect(BafToken kind) {
+    if (!at(kind)) syntax_error(token_name(kind));
+    advance();
+  }
+  void expect_end() {
+    if (!at(BafToken::End)) syntax_error(token_name(BafToken::End));
+  }
+
+  void recoverable(const std::string& message) { parse_.report("PARSE", message); }
+
+  ScriptBlock block() {
+    ScriptBlock b;
+    expect(BafToken::If);
+    b.triggers = trigger_list();
+    expect(BafToken::Then);
+    while (at(BafToken::Response)) {
+      advance();
+      expect(BafToken::Hash);
+      if (!at(BafToken::Number)) syntax_error("the response weight");
+      Response r;
+      r.weight = token_.number;
+      advance();
+      r.actions = action_list();
+      b.responses.push_back(std::move(r));
+    }
+    expect(BafToken::EndKeyword);
+    return b;
+  }
+
+  std::vector<Trigger> trigger_list() {
+    std::vector<Trigger> list;
+    while (at(BafToken::Bang) || at(BafToken::Symbol)) list.push_back(trigger());
+    return list;
+  }
+
+  std::vector<Action> action_list() {
+    std::vector<Action> list;
+    while (at(BafToken::Symbol) || at(BafToken::ActionOverride)) list.push_back(action());
+    return list;
+  }
+
+  Trigger trigger() {
+    bool negated = false;
+    if (at(BafToken::Bang)) {
+      negated = true;
+      advance();
+    }
+    if (!at(BafToken::Symbol)) syntax_error("a trigger name");
+    std::string name = token_.text;
+    const IdsEntry* entry = game_.ids("TRIGGER").find_symbol(name);
+    if (!entry) parse_.parse_error(format("[%s] not found in TRIGGER.IDS", name.c_str()));
+    advance();
+    std::vector<SourceArg> written = call_arguments();
+    TypedList list = match(name, written, entry->parameters);
+    expect(BafToken::RParen);
+    list.join_packed_strings(entry->number);
+    Trigger t;
+    t.id = entry->number;
+    t.negated = negated;
+    t.int1 = list.next_integer();
+    t.int2 = list.next_integer();
+    t.string1 = list.next_string();
+    t.string2 = list.next_string();
+    t.object = list.next_object();
+    return t;
+  }
+
+  Action action() {
+    Nesting nesting(depth_);
+    if (at(BafToken::ActionOverride)) {
+      advance();
+      expect(BafToken::LParen);
+      SourceArg actor = argument();
+      expect(BafToken::Comma);
+      Action a = action();
+      if (at(BafToken::RParen)) advance();
+      static const std::vector<IdsParameter> kActorSignature = {
+          {ArgType::Object, "Actor", ""}};
+      std::vector<SourceArg> written;
+      written.push_back(std::move(actor));
+      a.actor = match("ActionOverride", written, kActorSignature).next_object();
+      return a;
+    }
+    if (!at(BafToken::Symbol)) syntax_error("an action name");
+    std::string name = token_.text;
+    const IdsEntry* entry = game_.ids("ACTION").find_symbol(name);
+    if (!entry) parse_.parse_error(format("[%s] not found in ACTION.IDS", name.c_str()));
+    advance();
+    std::vector<SourceArg> written = call_arguments();
+    TypedList list = match(name, written, entry->parameters);
+    expect(BafToken::RParen);
+    list.join_packed_strings(entry->number);
+    Action a;
+    a.id = entry->number;
+    a.target = list.next_object();
+    a.target2 = list.next_object();
+    a.int1 = list.next_integer();
+    a.point = list.next_point();
+    a.int2 = list.next_integer();
+    a.int3 = list.next_integer();
+    a.string1 = list.next_string();
+    a.string2 = list.next_string();
+    return a;
+  }
+
+  // "(" arguments, up to the closing parenthesis, which the caller takes
+  // after matching so that reports point at it.
+  std::vector<SourceArg> call_arguments() {
+    expect(BafToken::LParen);
+    std::vector<SourceArg> args;
+    if (!at(BafToken::RParen)) {
+      args.push_back(argument());
+      while (at(BafToken::Comma)) {
+        advance();
+        args.push_back(argument());
+      }
+    }
+    if (!at(BafToken::RParen)) syntax_error(token_name(BafToken::RParen));
+    return args;
+  }
+
+  SourceArg argument() {
+    Nesting nesting(depth_);
+    SourceArg a;
+    switch (token_.kind) {
+      case BafToken::Symbol:
+        a.text = token_.text;
+        advance();
+        if (at(BafToken::LParen)) {
+          advance();
+          a.kind = SourceArg::Kind::Call;
+          a.inner = std::make_unique<SourceArg>();
+          if (at(BafToken::RParen)) {
+            a.inner->text = "Myself";
+          } else {
+            *a.inner = argument();
+          }
+          expect(BafToken::RParen);
+        }
+        return a;
+      case BafToken::Number:
+        a.kind = SourceArg::Kind::Number;
+        a.number = token_.number;
+        advance();
+        return a;
+      case BafToken::Quoted:
+        a.kind = SourceArg::Kind::Quoted;
+        a.text = token_.text;
+        advance();
+        return a;
+      case BafToken::Tilde:
+        parse_.parse_error(format("unable to resolve TLK string ~%s~", token_.text.c_str()));
+      case BafToken::Translation:
+        parse_.parse_error(format("unable to resolve translation string @%d", token_.number));
+      case BafToken::LBracket:
+        a.kind = SourceArg::Kind::Bracket;
+        advance();
+        if (!at(BafToken::RBracket)) {
+          a.items.push_back(bracket_item());
+          while (at(BafToken::Dot)) {
+            advance();
+            a.items.push_back(bracket_item());
+          }
+        }
+        expect(BafToken::RBracket);
+        return a;
+      default:
+        syntax_error("an argument");
+    }
+  }
+
+  BracketItem bracket_item() {
+    BracketItem item;
+    if (at(BafToken::Number)) {
+      item.is_number = true;
+      item.number = token_.number;
+    } else if (at(BafToken::Anyone)) {
+      item.is_number = true;
+    } else if (at(BafToken::Symbol)) {
+      item.symbol = token_.text;
+    } else {
+      syntax_error("a number or a symbol");
+    }
+    advance();
+    return item;
+  }
+
+  TypedList match(const std::string& name, const std::vector<SourceArg>& written,
+                  const std::vector<IdsParameter>& parameters) {
+    TypedList list;
+    size_t n = std::min(written.size(), parameters.size());
+    for (size_t i = 0; i < n; ++i)
+      list.args.push_back({parameters[i].param_type, convert(name, written[i], parameters[i])});
+    if (written.size() < parameters.size())
+      recoverable(format("Not enough arguments to [%s]. Recovering.", name.c_str()));
+    else if (written.size() > parameters.size())
+      recoverable(format("Too many arguments to [%s]. Recovering.", name.c_str()));
+    return list;
+  }
+
+  [[noreturn]] void mismatch(const std::string& name, const IdsParameter& p) {
+    parse_.parse_error(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\".",
+                              p.param_name.c_str(), name.c_str(), arg_type_name(p.param_type)));
+  }
+
+  ArgValue convert(const std::string& name, const SourceArg& a, const IdsParameter& p) {
+    using K = SourceArg::Kind;
+    switch (p.param_type) {
+      case ArgType::Object:
+        if (a.kind == K::Symbol || a.kind == K::Call) return compound_object(a);
+        if (a.kind == K::Quoted) {
+          ObjectSpec o;
+          o.name = a.text;
+          return o;
+        }
+        if (a.kind == K::Bracket) {
+          ObjectSpec o;
+          set_specifiers(o, a.items);
+          return o;
+        }
+        mismatch(name, p);
+      case ArgType::String:
+        if (a.kind == K::Quoted) return a.text;
+        if (a.kind == K::Symbol) {
+          recoverable(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\". "
+                             "Recovering.",
+                             p.param_name.c_str(), name.c_str(), arg_type_name(p.param_type)));
+          return a.text;
+        }
+        mismatch(name, p);
+      case ArgType::Integer:
+        if (a.kind == K::Number) return a.number;
+        if (a.kind == K::Symbol && !p.param_ids.empty())
+          return integer_by_ids(name, a.text, p.param_ids);
+        if (a.kind == K::Quoted) {
+          if (!p.param_ids.empty()) return integer_by_ids(name, a.text, p.param_ids);
+          std::optional<int64_t> v = integer_literal(a.text);
+          return v ? static_cast<int32_t>(static_cast<uint32_t>(*v)) : 0;
+        }
+        if (a.kind == K::Bracket && a.items.size() == 1 && !a.items[0].is_number &&
+            !p.param_ids.empty())
+          return integer_by_ids(name, a.items[0].symbol, p.param_ids);
+        mismatch(name, p);
+      case ArgType::Point:
+        if (a.kind == K::Bracket && a.items.size() == 2 && a.items[0].is_number &&
+            a.items[1].is_number)
+          return Point{a.items[0].number, a.items[1].number};
+        mismatch(name, p);
+      case ArgType::Action:
+        mismatch(name, p);
+    }
+    mismatch(name, p);
+  }
+
+  int32_t integer_by_ids(const std::string& name, const std::string& text, const std::string& file) {
+    if (const IdsTable* table = game_.optional_ids(to_upper_latin1(file)))
+      if (const IdsEntry* e = table->find_symbol(text)) return e->number;
+    if (std::optional<int64_t> v = integer_literal(text))
+      return static_cast<int32_t>(static_cast<uint32_t>(*v));
+    recoverable(format("[%s] argument [%s] not found in [%s.IDS]", name.c_str(), text.c_str(),
+                       file.c_str()));
+    return 0;
+  }
+
+  ObjectSpec compound_object(const SourceArg& a) {
+    ObjectSpec o;
+    int counter = 4;
+    fill_compound(o, a, counter);
+    return o;
+  }
+
+  void fill_compound(ObjectSpec& o, const SourceArg& a, int& counter) {
+    using K = SourceArg::Kind;
+    switch (a.kind) {
+      case K::Symbol:
+        o.identifiers[0] = ids_entry_of_symbol(game_, "OBJECT", a.text).number;
+        --counter;
+        return;
+      case K::Quoted:
+        o.name = a.text;
+        return;
+      case K::Bracket:
+        set_specifiers(o, a.items);
+        return;
+      case K::Number:
+        parse_.parse_error(format(
+            "expecting compound object specifier or [bracket.object.specifier], got integer %d",
+            a.number));
+      case K::Call: {
+        fill_compound(o, *a.inner, counter);
+        if (counter < 0) throw Failure("assign to unknown compound position");
+        o.identifiers[4 - counter] = ids_entry_of_symbol(game_, "OBJECT", a.text).number;
+        --counter;
+        return;
+      }
+    }
+  }
+
+  void set_specifiers(ObjectSpec& o, const std::vector<BracketItem>& items) {
+    bool has_subrace = game_.has_subrace();
+    int count = specifier_count(has_subrace);
+    for (size_t i = 0; i < items.size(); ++i) {
+      const BracketItem& item = items[i];
+      int position = static_cast<int>(i);
+      if (item.is_number) {
+        if (position >= count) throw Failure("assign to unknown bracket position");
+        specifier_at(o, has_subrace, position) = item.number;
+        continue;
+      }
+      const char* file = specifier_file_name(has_subrace, position);
+      const IdsEntry* e = game_.ids(file).find_symbol(item.symbol);
+      if (!e)
+        parse_.parse_error(format("unknown object %s specifier [%s]", file, item.symbol.c_str()));
+      specifier_at(o, has_subrace, position) = e->number;
+    }
+  }
+
+  ScriptGame& game_;
+  ParseStack& parse_;
+  BafLexer lexer_;
+  BafLexeme token_;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+Script parse_baf_script(ScriptGame& game, ParseStack& parse, std::string_view text) {
+  return BafParser(game, parse, text).script();
+}
+
+std::vector<Trigger> parse_baf_triggers(ScriptGame& game, ParseStack& parse, std::string_view text) {
+  return BafParser(game, parse, text).triggers();
+}
+
+std::vector<Action> parse_baf_actions(ScriptGame& game, ParseStack& parse, std::string_view text) {
+  return BafParser(game, parse, text).actions();
+}
+
+}  // namespace vexmoor

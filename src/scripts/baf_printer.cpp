@@ -1,0 +1,234 @@
+#include "scripts/baf_printer.h"
+
+#include "common/bytes.h"
+#include "common/error.h"
+#include "common/format.h"
+#include "common/latin1.h"
+#include "gamefiles/not_found.h"
+
+namespace vexmoor {
+
+namespace {
+
+int string_parameter_count(const IdsEntry& entry) {
+  int n = 0;
+  for (const IdsParameter& p : entry.parameters)
+    if (p.param_type == ArgType::String) ++n;
+  return n;
+}
+
+const IdsEntry& resolve(ScriptGame& game, const char* file, const char* kind, int32_t id,
+                        const std::string& string1, const std::string& string2) {
+  std::vector<const IdsEntry*> candidates = ids_entries_of_number(game, file, id);
+  if (candidates.empty()) {
+    game.out().log_and_print("Cannot resolve %s 0x%x\n", kind, static_cast<uint32_t>(id));
+    throw NotFound(format("Cannot resolve %s 0x%x", kind, static_cast<uint32_t>(id)));
+  }
+  for (const IdsEntry* c : candidates) {
+    int n = string_parameter_count(*c);
+    bool fits = n == 0 ? string1.empty() && string2.empty()
+                       : !string1.empty() && (n < 2 || !string2.empty());
+    if (fits) return *c;
+  }
+  return *candidates.front();
+}
+
+bool is_strref_parameter(const IdsParameter& p) {
+  return equals_ignoring_case(p.param_name, "STRREF") ||
+         equals_ignoring_case(p.param_name, "STRINGREF");
+}
+
+std::string number_text(ScriptGame& game, const IdsParameter& p, int32_t value,
+                        const StrrefPrinter* strrefs) {
+  if (!p.param_ids.empty()) {
+    if (const IdsTable* table = game.optional_ids(p.param_ids))
+      return symbol_of_number(*table, value);
+    return format("%d", value);
+  }
+  if (strrefs && is_strref_parameter(p)) return (*strrefs)(value);
+  return format("%d", value);
+}
+
+std::string arguments_text(ScriptGame& game, const IdsEntry& entry, std::vector<TypedArg> args,
+                           const StrrefPrinter* strrefs) {
+  std::vector<bool> used(args.size(), false);
+  std::string text;
+  for (size_t i = 0; i < entry.parameters.size(); ++i) {
+    const IdsParameter& p = entry.parameters[i];
+    size_t k = 0;
+    while (k < args.size() && (used[k] || args[k].type != p.param_type)) ++k;
+    if (k == args.size()) throw Failure("cannot find an argument of the right type");
+    used[k] = true;
+    if (i > 0) text += ',';
+    const ArgValue& v = args[k].value;
+    switch (p.param_type) {
+      case ArgType::Integer: text += number_text(game, p, std::get<int32_t>(v), strrefs); break;
+      case ArgType::String: text += '"' + std::get<std::string>(v) + '"'; break;
+      case ArgType::Point: {
+        const Point& pt = std::get<Point>(v);
+        text += format("[%d.%d]", pt.x, pt.y);
+        break;
+      }
+      case ArgType::Object: text += object_source(game, std::get<ObjectSpec>(v)); break;
+      case ArgType::Action: break;  // no value has this type: the search above failed
+    }
+  }
+  return text;
+}
+
+// The name of the creature, item or spell: the one-line text of the strref
+// at `offset` of the resource, or the resource name when it cannot be read.
+std::string resource_title(ScriptGame& game, const std::string& name, const char* type,
+                           size_t offset) {
+  std::optional<Bytes> data = game.quiet_resource(name, type);
+  if (!data || data->size() < offset + 4) return name;
+  return game.describe_strref_one_line(read_i32(*data, offset));
+}
+
+bool symbol_is(const std::string& symbol, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (equals_ignoring_case(symbol, n)) return true;
+  return false;
+}
+
+std::string trigger_comment(ScriptGame& game, const IdsEntry& entry, const Trigger& t) {
+  if (symbol_is(entry.symbol, {"Dead"}))
+    return "  // " + resource_title(game, t.string1, "CRE", 12);
+  if (symbol_is(entry.symbol, {"HasItem", "PartyHasItem"}))
+    return "  // " + resource_title(game, t.string1, "ITM", 12);
+  if (!t.object.name.empty()) return "  // " + resource_title(game, t.object.name, "CRE", 12);
+  return "";
+}
+
+std::string action_comment(ScriptGame& game, const IdsEntry& entry, const Action& a) {
+  std::string text;
+  for (const IdsParameter& p : entry.parameters) {
+    if (is_strref_parameter(p)) {
+      text += "  // " + game.describe_strref_one_line(a.int1);
+      break;
+    }
+  }
+  const std::string& s = entry.symbol;
+  if (symbol_is(s, {"AddSpecialAbility", "ApplySpellRES", "ForceSpellRES", "ReallyForceSpellRES",
+                    "SpellRES"})) {
+    text += "  // " + resource_title(game, a.string1, "SPL", 8);
+  } else if (symbol_is(s, {"CreateCreature", "CreateCreatureObject", "CreateCreatureObjectDoor",
+                           "CreateCreatureObjectOffScreen", "CreateCreatureOffScreen",
+                           "CutSceneId"})) {
+    text += "  // " + resource_title(game, a.string1, "CRE", 12);
+  } else if (symbol_is(s, {"CreateItem", "DestroyItem", "GiveItem", "GiveItemCreate", "UseItem"})) {
+    text += "  // " + resource_title(game, a.string1, "ITM", 12);
+  } else if (symbol_is(s, {"MarkSpellAndObject"})) {
+    const IdsTable* spells = game.optional_ids("SPELL");
+    for (size_t i = 0; i + 4 <= a.string1.size(); i += 4) {
+      std::optional<int64_t> number = integer_literal(a.string1.substr(i, 4));
+      const IdsEntry* e = spells && number ? spells->find_number(static_cast<int32_t>(*number))
+                                           : nullptr;
+      text += "\n      // " + (e ? e->symbol : std::string("???"));
+    }
+  }
+  return text;
+}
+
+std::string trigger_line(ScriptGame& game, const Trigger& t, bool comments,
+                         const StrrefPrinter* strrefs, const IdsEntry& entry) {
+  std::string line = t.negated ? "!" : "";
+  line += entry.symbol + "(" + arguments_text(game, entry, trigger_arguments(t), strrefs) + ")";
+  if (comments) line += trigger_comment(game, entry, t);
+  line += '\n';
+  return line;
+}
+
+std::string action_line(ScriptGame& game, const Action& a, bool comments,
+                        const StrrefPrinter* strrefs) {
+  const IdsEntry& entry = resolve_action(game, a);
+  std::string line;
+  bool override_actor = object_is_set(a.actor);
+  if (override_actor) line += "ActionOverride(" + object_source(game, a.actor) + ",";
+  line += entry.symbol + "(" + arguments_text(game, entry, action_arguments(a), strrefs) + ")";
+  if (override_actor) line += ')';
+  if (comments) line += action_comment(game, entry, a);
+  line += '\n';
+  return line;
+}
+
+void print_triggers(ScriptGame& game, std::string& out, const std::vector<Trigger>& triggers,
+                    bool comments, const StrrefPrinter* strrefs, bool indent) {
+  int or_remaining = 0;
+  for (const Trigger& t : triggers) {
+    const IdsEntry& entry = resolve_trigger(game, t);
+    if (indent) out += or_remaining > 0 ? "    " : "  ";
+    if (or_remaining > 0) --or_remaining;
+    out += trigger_line(game, t, comments, strrefs, entry);
+    if (equals_ignoring_case(entry.symbol, "OR")) or_remaining = t.int1;
+  }
+}
+
+}  // namespace
+
+const IdsEntry& resolve_trigger(ScriptGame& game, const Trigger& t) {
+  return resolve(game, "TRIGGER", "trigger", t.id, t.string1, t.string2);
+}
+
+const IdsEntry& resolve_action(ScriptGame& game, const Action& a) {
+  return resolve(game, "ACTION", "action", a.id, a.string1, a.string2);
+}
+
+std::string object_source(ScriptGame& game, const ObjectSpec& o) {
+  bool has_subrace = game.has_subrace();
+  int count = specifier_count(has_subrace);
+  int last_set = -1;
+  for (int i = 0; i < count; ++i)
+    if (specifier_at(o, has_subrace, i) != 0) last_set = i;
+  std::string text;
+  if (last_set >= 0) {
+    text = "[";
+    for (int i = 0; i <= last_set; ++i) {
+      if (i > 0) text += '.';
+      int32_t value = specifier_at(o, has_subrace, i);
+      text += value == 0 ? std::string("0")
+                         : ids_symbol_of_number(game, specifier_file_name(has_subrace, i), value);
+    }
+    text += ']';
+  } else if (!o.name.empty()) {
+    text = '"' + o.name + '"';
+  }
+  bool wrapped = false;
+  for (int32_t id : o.identifiers) {
+    if (id == 0) continue;
+    std::string symbol = ids_symbol_of_number(game, "OBJECT", id);
+    text = text.empty() ? symbol : symbol + "(" + text + ")";
+    wrapped = true;
+  }
+  if (!wrapped && text.empty()) return "[ANYONE]";
+  return text;
+}
+
+void print_baf(ScriptGame& game, std::string& out, const Script& script, bool comments,
+               const StrrefPrinter* strrefs) {
+  for (const ScriptBlock& block : script.blocks) {
+    out += "IF\n";
+    print_triggers(game, out, block.triggers, comments, strrefs, true);
+    out += "THEN\n";
+    for (const Response& r : block.responses) {
+      out += format("  RESPONSE #%d\n", r.weight);
+      for (const Action& a : r.actions) {
+        out += "    ";
+        out += action_line(game, a, comments, strrefs);
+      }
+    }
+    out += "END\n\n";
+  }
+}
+
+void print_baf(ScriptGame& game, std::string& out, const std::vector<Action>& actions,
+               bool comments, const StrrefPrinter* strrefs) {
+  for (const Action& a : actions) out += action_line(game, a, comments, strrefs);
+}
+
+void print_baf(ScriptGame& game, std::string& out, const std::vector<Trigger>& triggers,
+               bool comments, const StrrefPrinter* strrefs) {
+  print_triggers(game, out, triggers, comments, strrefs, false);
+}
+
+}  // namespace vexmoor

@@ -1,0 +1,380 @@
+#include "scripts/bcs.h"
+
+#include <array>
+#include <charconv>
+
+#include "common/error.h"
+#include "common/format.h"
+
+namespace vexmoor {
+
+namespace {
+
+enum class Kind { Keyword, Number, String, Punct, End };
+
+struct Token {
+  Kind kind = Kind::End;
+  int32_t number = 0;
+  std::string_view text;  // keyword, string contents or spelling, inside the text
+};
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+class BcsLexer {
+ public:
+  BcsLexer(ParseStack& parse, std::string_view text) : parse_(parse), text_(text) {}
+
+  Token next() {
+    skip_blanks_and_comments();
+    Token t;
+    if (pos_ >= text_.size()) {
+      parse_.note_token("");
+      return t;
+    }
+    size_t start = pos_;
+    char c = text_[pos_];
+    if (c == '"') {
+      size_t close = text_.find('"', pos_ + 1);
+      if (close == std::string_view::npos) invalid(c);
+      pos_ = close + 1;
+      t.kind = Kind::String;
+      t.text = text_.substr(start + 1, close - start - 1);
+      parse_.note_multiline_token(text_.substr(start, pos_ - start));
+      return t;
+    }
+    if (is_digit(c) || (c == '-' && pos_ + 1 < text_.size() && is_digit(text_[pos_ + 1]))) {
+      bool negative = c == '-';
+      if (negative) ++pos_;
+      uint32_t value = 0;
+      while (pos_ < text_.size() && is_digit(text_[pos_]))
+        value = value * 10 + static_cast<uint32_t>(text_[pos_++] - '0');
+      t.kind = Kind::Number;
+      t.number = static_cast<int32_t>(negative ? 0u - value : value);
+    } else if (is_letter(c)) {
+      while (pos_ < text_.size() && is_letter(text_[pos_])) ++pos_;
+      t.kind = Kind::Keyword;
+      t.text = text_.substr(start, pos_ - start);
+      parse_.note_token(t.text);
+      static constexpr std::string_view kKeywords[] = {"SC", "CR", "CO", "TR",
+                                                       "RS", "RE", "AC", "OB"};
+      for (std::string_view k : kKeywords)
+        if (t.text == k) return t;
+      parse_.lex_error(format("invalid keyword [%s]", std::string(t.text).c_str()));
+    } else if (c == '[' || c == ']' || c == '.' || c == '(' || c == ')' || c == '!') {
+      ++pos_;
+      t.kind = Kind::Punct;
+    } else {
+      invalid(c);
+    }
+    t.text = text_.substr(start, pos_ - start);
+    parse_.note_token(t.text);
+    return t;
+  }
+
+ private:
+  [[noreturn]] void invalid(char c) {
+    parse_.note_token(text_.substr(pos_, 1));
+    parse_.lex_error(format("invalid character [%c]", c));
+  }
+
+  void skip_blanks_and_comments() {
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      if (c == '\n') {
+        parse_.note_newline();
+        ++pos_;
+      } else if (c == '\t') {
+        parse_.note_tab();
+        ++pos_;
+      } else if (c == ' ' || c == '\r') {
+        size_t start = pos_;
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\r')) ++pos_;
+        parse_.note_token(text_.substr(start, pos_ - start));
+      } else if (text_.substr(pos_, 2) == "//") {
+        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+      } else if (text_.substr(pos_, 2) == "/*") {
+        size_t close = text_.find("*/", pos_ + 2);
+        if (close == std::string_view::npos) parse_.lex_error("unterminated comment");
+        parse_.note_multiline_token(text_.substr(pos_, close + 2 - pos_));
+        pos_ = close + 2;
+      } else {
+        return;
+      }
+    }
+  }
+
+  ParseStack& parse_;
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+class BcsParser {
+ public:
+  BcsParser(ParseStack& parse, std::string_view text) : parse_(parse), lexer_(parse, text) {
+    token_ = lexer_.next();
+  }
+
+  Script script() {
+    Script s;
+    if (token_.kind == Kind::End) return s;
+    expect_keyword("SC");
+    while (at_keyword("CR")) s.blocks.push_back(block());
+    expect_keyword("SC");
+    if (token_.kind != Kind::End) unexpected("the end of the script");
+    return s;
+  }
+
+ private:
+  void advance() { token_ = lexer_.next(); }
+  bool at_keyword(std::string_view k) const { return token_.kind == Kind::Keyword && token_.text == k; }
+  bool at_punct(char c) const { return token_.kind == Kind::Punct && token_.text[0] == c; }
+
+  [[noreturn]] void unexpected(const std::string& expected) {
+    std::string found = token_.kind == Kind::End      ? "the end of the text"
+                        : token_.kind == Kind::String ? "\"" + std::string(token_.text) + "\""
+                                                      : std::string(token_.text);
+    parse_.parse_error(format("expected %s, found [%s]", expected.c_str(), found.c_str()));
+  }
+
+  void expect_keyword(std::string_view k) {
+    if (!at_keyword(k)) unexpected(std::string(k));
+    advance();
+  }
+  void expect_punct(char c) {
+    if (!at_punct(c)) unexpected(std::string(1, c));
+    advance();
+  }
+  int32_t number() {
+    if (token_.kind != Kind::Number) unexpected("a number");
+    int32_t n = token_.number;
+    advance();
+    return n;
+  }
+  std::string string() {
+    if (token_.kind != Kind::String) unexpected("a string");
+    std::string s(token_.text);
+    advance();
+    return s;
+  }
+
+  ScriptBlock block() {
+    ScriptBlock b;
+    expect_keyword("CR");
+    expect_keyword("CO");
+    while (at_keyword("TR")) b.triggers.push_back(trigger());
+    expect_keyword("CO");
+    expect_keyword("RS");
+    while (at_keyword("RE")) b.responses.push_back(response());
+    expect_keyword("RS");
+    expect_keyword("CR");
+    return b;
+  }
+
+  Trigger trigger() {
+    Trigger t;
+    expect_keyword("TR");
+    t.id = number();
+    t.int1 = number();
+    int32_t flags = 0;
+    if (token_.kind == Kind::Number) flags = number();
+    if (token_.kind == Kind::Number) t.int2 = number();
+    if (token_.kind == Kind::Number) t.int3 = number();
+    if (token_.kind == Kind::String) t.string1 = string();
+    if (token_.kind == Kind::String) t.string2 = string();
+    t.negated = flags == 1;
+    t.object = object();
+    expect_keyword("TR");
+    return t;
+  }
+
+  Response response() {
+    Response r;
+    expect_keyword("RE");
+    r.weight = number();
+    while (at_keyword("AC")) r.actions.push_back(action());
+    expect_keyword("RE");
+    return r;
+  }
+
+  Action action() {
+    Action a;
+    expect_keyword("AC");
+    a.id = number();
+    a.actor = object();
+    a.target = object();
+    a.target2 = object();
+    a.int1 = number();
+    a.point.x = number();
+    a.point.y = number();
+    a.int2 = number();
+    if (token_.kind == Kind::Number) {
+      a.int3 = number();
+    } else {
+      parse_.report("PARSE", "non-optional ACTION parameter omitted, defaulting to 0");
+    }
+    a.string1 = token_.kind == Kind::String ? string() : a.target.name;
+    a.string2 = token_.kind == Kind::String ? string() : a.target2.name;
+    expect_keyword("AC");
+    return a;
+  }
+
+  ObjectSpec object() {
+    ObjectSpec o;
+    expect_keyword("OB");
+    // Only the counts 12 and 13 are valid; more are counted, not kept.
+    std::array<int32_t, 13> numbers{};
+    size_t count = 0;
+    while (token_.kind == Kind::Number) {
+      int32_t n = number();
+      if (count < numbers.size()) numbers[count] = n;
+      ++count;
+    }
+    if (at_punct('[')) {
+      advance();
+      for (int i = 0; i < 4; ++i) {
+        if (i > 0) expect_punct('.');
+        o.rect[i] = number();
+      }
+      expect_punct(']');
+    }
+    o.name = string();
+    std::array<int32_t, 2> after{};
+    size_t after_count = 0;
+    while (token_.kind == Kind::Number) {
+      int32_t n = number();
+      if (after_count < after.size()) after[after_count] = n;
+      ++after_count;
+    }
+    if (count == 12) {
+      o.ea = numbers[0];
+      o.general = numbers[1];
+      o.race = numbers[2];
+      o.class_ = numbers[3];
+      o.specific = numbers[4];
+      o.gender = numbers[5];
+      o.alignment = numbers[6];
+      for (int i = 0; i < 5; ++i) o.identifiers[i] = numbers[7 + i];
+    } else if (count == 13) {
+      o.ea = numbers[0];
+      o.general = numbers[1];
+      o.race = numbers[2];
+      o.subrace = numbers[3];
+      o.specific = numbers[4];
+      o.gender = numbers[5];
+      o.alignment = numbers[6];
+      o.class_ = numbers[7];
+      for (int i = 0; i < 5; ++i) o.identifiers[i] = numbers[8 + i];
+      // Each extra keeps its own number, so that a script read and written
+      // again in the long layout loses nothing.
+      if (after_count >= 1) o.extra1 = o.extra2 = after[0];
+      if (after_count >= 2) o.extra2 = after[1];
+    } else {
+      parse_.parse_error(format("OB list has %d entries", static_cast<int>(count)));
+    }
+    expect_keyword("OB");
+    return o;
+  }
+
+  ParseStack& parse_;
+  BcsLexer lexer_;
+  Token token_;
+};
+
+void put(std::string& out, int32_t v) {
+  char buffer[16];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+  out.append(buffer, result.ptr);
+}
+
+// Each number followed by a space.
+void put_numbers(std::string& out, std::initializer_list<int32_t> numbers) {
+  for (int32_t v : numbers) {
+    put(out, v);
+    out += ' ';
+  }
+}
+
+void put_quoted(std::string& out, const std::string& text) {
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+void print_object(bool has_subrace, std::string& out, const ObjectSpec& o) {
+  const auto& id = o.identifiers;
+  out += "OB\n";
+  if (!has_subrace) {
+    put_numbers(out, {o.ea, o.general, o.race, o.class_, o.specific, o.gender, o.alignment, id[0],
+                      id[1], id[2], id[3], id[4]});
+    put_quoted(out, o.name);
+    out += "OB\n";
+    return;
+  }
+  put_numbers(out, {o.ea, o.general, o.race, o.subrace, o.specific, o.gender, o.alignment,
+                    o.class_, id[0], id[1], id[2], id[3], id[4]});
+  out += '[';
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) out += '.';
+    put(out, o.rect[i]);
+  }
+  out += "] ";
+  put_quoted(out, o.name);
+  out += ' ';
+  put_numbers(out, {o.extra1, o.extra2});
+  out += "OB\n";
+}
+
+}  // namespace
+
+Script parse_bcs(ParseStack& parse, std::string_view text) {
+  BcsParser parser(parse, text);
+  return parser.script();
+}
+
+void print_bcs(bool has_subrace, std::string& out, const Script& script) {
+  out += "SC\n";
+  for (const ScriptBlock& block : script.blocks) {
+    out += "CR\nCO\n";
+    for (const Trigger& t : block.triggers) {
+      out += "TR\n";
+      put_numbers(out, {t.id, t.int1, t.negated ? 1 : 0, t.int2, t.int3});
+      put_quoted(out, t.string1);
+      out += ' ';
+      put_quoted(out, t.string2);
+      out += ' ';
+      print_object(has_subrace, out, t.object);
+      out += "TR\n";
+    }
+    out += "CO\nRS\n";
+    for (const Response& r : block.responses) {
+      out += "RE\n";
+      put(out, r.weight);
+      for (const Action& a : r.actions) {
+        out += "AC\n";
+        put(out, a.id);
+        print_object(has_subrace, out, a.actor);
+        print_object(has_subrace, out, a.target);
+        print_object(has_subrace, out, a.target2);
+        put_numbers(out, {a.int1, a.point.x, a.point.y, a.int2});
+        put(out, a.int3);
+        put_quoted(out, a.string1);
+        out += ' ';
+        put_quoted(out, a.string2);
+        out += " AC\n";
+      }
+      out += "RE\n";
+    }
+    out += "RS\nCR\n";
+  }
+  out += "SC\n";
+}
+
+std::string print_bcs(bool has_subrace, const Script& script) {
+  std::string out;
+  out.reserve(256 + script.blocks.size() * 600);
+  print_bcs(has_subrace, out, script);
+  return out;
+}
+
+}  // namespace vexmoor

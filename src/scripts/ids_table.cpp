@@ -1,0 +1,321 @@
+#include "scripts/ids_table.h"
+
+#include <algorithm>
+
+#include "common/error.h"
+#include "common/format.h"
+#include "common/latin1.h"
+#include "gamefiles/not_found.h"
+
+namespace vexmoor {
+
+const char* arg_type_name(ArgType type) {
+  switch (type) {
+    case ArgType::Object: return "object";
+    case ArgType::Action: return "action";
+    case ArgType::Point: return "point";
+    case ArgType::String: return "string";
+    case ArgType::Integer: return "integer";
+  }
+  return "integer";
+}
+
+IdsTable::IdsTable(std::vector<IdsEntry> entries) : entries_(std::move(entries)) {
+  by_number_.reserve(entries_.size());
+  by_symbol_.reserve(entries_.size());
+  by_upper_symbol_.reserve(entries_.size());
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const IdsEntry& e = entries_[i];
+    by_number_[e.number].push_back(i);
+    by_symbol_[e.symbol] = i;
+    by_upper_symbol_[to_upper_latin1(e.symbol)] = i;
+  }
+  for (auto& [number, indices] : by_number_) std::reverse(indices.begin(), indices.end());
+}
+
+const IdsEntry* IdsTable::find_number(int32_t number) const {
+  auto it = by_number_.find(number);
+  return it == by_number_.end() ? nullptr : &entries_[it->second.front()];
+}
+
+std::vector<const IdsEntry*> IdsTable::find_all_number(int32_t number) const {
+  std::vector<const IdsEntry*> found;
+  auto it = by_number_.find(number);
+  if (it == by_number_.end()) return found;
+  found.reserve(it->second.size());
+  for (size_t i : it->second) found.push_back(&entries_[i]);
+  return found;
+}
+
+const IdsEntry* IdsTable::find_symbol(std::string_view symbol) const {
+  if (auto it = by_symbol_.find(symbol); it != by_symbol_.end()) return &entries_[it->second];
+  auto it = by_upper_symbol_.find(to_upper_latin1(symbol));
+  return it == by_upper_symbol_.end() ? nullptr : &entries_[it->second];
+}
+
+const IdsEntry& entry_of_number(const IdsTable& table, const std::string& file, int32_t number) {
+  const IdsEntry* e = table.find_number(number);
+  if (!e) throw NotFound(format("[%d] not found in %s.IDS", number, to_upper_latin1(file).c_str()));
+  return *e;
+}
+
+const IdsEntry& entry_of_symbol(const IdsTable& table, const std::string& file,
+                                std::string_view symbol) {
+  const IdsEntry* e = table.find_symbol(symbol);
+  if (!e)
+    throw NotFound(format("[%s] not found in %s.IDS", std::string(symbol).c_str(),
+                         to_upper_latin1(file).c_str()));
+  return *e;
+}
+
+std::string symbol_of_number(const IdsTable& table, int32_t number) {
+  const IdsEntry* e = table.find_number(number);
+  if (!e || e->symbol.empty()) return format("%d", number);
+  return e->symbol;
+}
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex_digit(char c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+int hex_value(char c) {
+  if (is_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+bool is_name_char(char c, bool wide) {
+  if (is_letter(c) || is_digit(c)) return true;
+  switch (c) {
+    case '_': case ' ': case '#': case '\'': case '-': case '.': case '/':
+      return true;
+    case '!':
+      return !wide;
+    case '(': case ')': case ',':
+      return wide;
+    default:
+      return false;
+  }
+}
+
+enum class Kind { Number, Word, Punct, End };
+
+struct Token {
+  Kind kind = Kind::End;
+  int32_t number = 0;
+  std::string text;  // word text (trailing spaces removed) or the punctuation
+};
+
+class IdsLexer {
+ public:
+  IdsLexer(ParseStack& parse, std::string_view text, bool wide)
+      : parse_(parse), text_(text), wide_(wide) {}
+
+  Token next() {
+    skip_blanks_and_comments();
+    Token t;
+    if (pos_ >= text_.size()) {
+      parse_.note_token("");
+      return t;
+    }
+    size_t start = pos_;
+    char c = text_[pos_];
+    if (c == '(' || c == ')' || c == ':' || c == '*' || c == ',') {
+      ++pos_;
+      t.kind = Kind::Punct;
+      t.text.assign(1, c);
+    } else if (c == '0' && pos_ + 2 < text_.size() && text_[pos_ + 1] == 'x' &&
+               is_hex_digit(text_[pos_ + 2])) {
+      pos_ += 2;
+      uint32_t value = 0;
+      while (pos_ < text_.size() && is_hex_digit(text_[pos_]))
+        value = value * 16 + static_cast<uint32_t>(hex_value(text_[pos_++]));
+      t.kind = Kind::Number;
+      t.number = static_cast<int32_t>(value);
+    } else if (is_digit(c) || (c == '-' && pos_ + 1 < text_.size() && is_digit(text_[pos_ + 1]))) {
+      bool negative = c == '-';
+      if (negative) ++pos_;
+      uint32_t value = 0;
+      while (pos_ < text_.size() && is_digit(text_[pos_]))
+        value = value * 10 + static_cast<uint32_t>(text_[pos_++] - '0');
+      t.kind = Kind::Number;
+      t.number = static_cast<int32_t>(negative ? 0u - value : value);
+    } else if (is_letter(c) || c == '_') {
+      ++pos_;
+      // '/' is a name character, but a comment still ends the word.
+      while (pos_ < text_.size() && is_name_char(text_[pos_], wide_) &&
+             !starts_comment(pos_))
+        ++pos_;
+      t.kind = Kind::Word;
+      std::string_view word = text_.substr(start, pos_ - start);
+      while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
+      t.text.assign(word);
+    } else {
+      parse_.note_token(text_.substr(pos_, 1));
+      parse_.lex_error(format("invalid character [%c]", c));
+    }
+    parse_.note_token(text_.substr(start, pos_ - start));
+    if (t.kind == Kind::Number) t.text.assign(text_.substr(start, pos_ - start));
+    return t;
+  }
+
+ private:
+  bool starts_comment(size_t at) const {
+    return text_[at] == '/' && at + 1 < text_.size() && (text_[at + 1] == '/' || text_[at + 1] == '*');
+  }
+
+  void skip_blanks_and_comments() {
+    while (pos_ < text_.size()) {
+      char c = text_[pos_];
+      if (c == '\n') {
+        parse_.note_newline();
+        ++pos_;
+      } else if (c == '\t') {
+        parse_.note_tab();
+        ++pos_;
+      } else if (c == ' ' || c == '\r') {
+        parse_.note_token(text_.substr(pos_, 1));
+        ++pos_;
+      } else if (text_.substr(pos_, 2) == "//") {
+        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
+      } else if (text_.substr(pos_, 2) == "/*") {
+        skip_block_comment();
+      } else {
+        return;
+      }
+    }
+  }
+
+  void skip_block_comment() {
+    int depth = 0;
+    while (pos_ < text_.size()) {
+      std::string_view two = text_.substr(pos_, 2);
+      if (two == "/*") {
+        ++depth;
+        pos_ += 2;
+        parse_.note_token(two);
+      } else if (two == "*/") {
+        --depth;
+        pos_ += 2;
+        parse_.note_token(two);
+        if (depth == 0) return;
+      } else if (text_[pos_] == '\n') {
+        parse_.note_newline();
+        ++pos_;
+      } else {
+        parse_.note_token(text_.substr(pos_, 1));
+        ++pos_;
+      }
+    }
+    parse_.lex_error("unterminated comment");
+  }
+
+  ParseStack& parse_;
+  std::string_view text_;
+  bool wide_;
+  size_t pos_ = 0;
+};
+
+class IdsParser {
+ public:
+  IdsParser(ParseStack& parse, std::string_view text, bool wide)
+      : parse_(parse), lexer_(parse, text, wide) {
+    token_ = lexer_.next();
+  }
+
+  std::vector<IdsEntry> file() {
+    std::vector<IdsEntry> entries;
+    if (token_.kind == Kind::Word) advance();
+    while (token_.kind == Kind::Number) entries.push_back(entry());
+    if (token_.kind != Kind::End) unexpected("an entry number");
+    return entries;
+  }
+
+ private:
+  void advance() { token_ = lexer_.next(); }
+
+  bool at_punct(char c) const {
+    return token_.kind == Kind::Punct && token_.text.size() == 1 && token_.text[0] == c;
+  }
+
+  [[noreturn]] void unexpected(const char* expected) {
+    const char* found = token_.kind == Kind::End ? "the end of the file" : token_.text.c_str();
+    parse_.parse_error(format("expected %s, found [%s]", expected, found));
+  }
+
+  std::string words() {
+    std::string joined;
+    while (token_.kind == Kind::Word) {
+      joined += token_.text;
+      advance();
+    }
+    return joined;
+  }
+
+  IdsEntry entry() {
+    IdsEntry e;
+    e.number = token_.number;
+    advance();
+    e.symbol = words();
+    if (at_punct('(')) {
+      advance();
+      while (token_.kind == Kind::Word || token_.kind == Kind::Number)
+        e.parameters.push_back(parameter());
+      if (!at_punct(')')) unexpected("a parameter or ')'");
+      advance();
+    }
+    return e;
+  }
+
+  IdsParameter parameter() {
+    IdsParameter p;
+    if (token_.kind == Kind::Number) {
+      p.param_type = ArgType::Object;
+    } else if (token_.text == "A") {
+      p.param_type = ArgType::Action;
+    } else if (token_.text == "I") {
+      p.param_type = ArgType::Integer;
+    } else if (token_.text == "O") {
+      p.param_type = ArgType::Object;
+    } else if (token_.text == "P") {
+      p.param_type = ArgType::Point;
+    } else if (token_.text == "S") {
+      p.param_type = ArgType::String;
+    } else {
+      parse_.parse_error(format("unknown argument type [%s]", token_.text.c_str()));
+    }
+    advance();
+    if (!at_punct(':')) unexpected("':'");
+    advance();
+    p.param_name = words();
+    if (at_punct('*')) advance();
+    p.param_ids = words();
+    if (at_punct(',')) advance();
+    return p;
+  }
+
+  ParseStack& parse_;
+  IdsLexer lexer_;
+  Token token_;
+};
+
+}  // namespace
+
+IdsTable parse_ids_entries(ParseStack& parse, std::string_view text, bool wide_names) {
+  IdsParser parser(parse, text, wide_names);
+  return IdsTable(parser.file());
+}
+
+IdsTable parse_ids_file(ParseStack& parse, const std::string& file, std::string_view contents,
+                        bool wide_names) {
+  size_t line_break = contents.find('\n');
+  if (line_break == std::string_view::npos)
+    throw NotFound(format("[%s.IDS] has no line break after its header", file.c_str()));
+  parse.note_newline();
+  return parse_ids_entries(parse, contents.substr(line_break + 1), wide_names);
+}
+
+}  // namespace vexmoor

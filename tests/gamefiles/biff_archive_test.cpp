@@ -1,0 +1,271 @@
+#include "gamefiles/biff_archive.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include "support/fixture_bytes.h"
+#include "support/test_env.h"
+
+namespace vexmoor {
+namespace {
+
+using testing::bifc_block;
+using testing::bifc_bytes;
+using testing::biff_bytes;
+using testing::BiffFileSpec;
+using testing::BiffTilesetSpec;
+using testing::CapturedCommon;
+using testing::pattern_bytes;
+using testing::TempDir;
+
+struct Sample {
+  std::vector<BiffFileSpec> files{{pattern_bytes(100, 1), 1009},
+                                  {pattern_bytes(1, 2), 1005},
+                                  {Bytes(), 1005},
+                                  {pattern_bytes(3000, 3), 1010}};
+  std::vector<BiffTilesetSpec> tilesets{{3, 5120, pattern_bytes(15360, 4)}, {1, 16, pattern_bytes(16, 5)}};
+};
+
+std::unique_ptr<Biff> open(CapturedCommon& cc, const TempDir& dir, const Bytes& bytes,
+                           const std::string& name = "a.bif") {
+  dir.write(name, bytes);
+  return load_biff(cc.common, dir / name);
+}
+
+void expect_sample_contents(CapturedCommon& cc, Biff& biff, const Sample& sample) {
+  ASSERT_EQ(biff.files.size(), sample.files.size());
+  ASSERT_EQ(biff.tilesets.size(), sample.tilesets.size());
+  for (size_t i = 0; i < sample.files.size(); ++i)
+    EXPECT_EQ(extract_file(cc.common.out, biff, static_cast<int>(i)), sample.files[i].data) << i;
+  for (size_t i = 0; i < sample.tilesets.size(); ++i)
+    EXPECT_EQ(extract_tileset(cc.common.out, biff, static_cast<int>(i)), sample.tilesets[i].data)
+        << i;
+}
+
+TEST(Biff, PlainArchiveExtractsFilesAndTilesets) {
+  CapturedCommon cc;
+  TempDir dir;
+  Sample sample;
+  Bytes bytes = biff_bytes(sample.files, sample.tilesets);
+  auto biff = open(cc, dir, bytes);
+  EXPECT_FALSE(biff->compressed);
+  EXPECT_EQ(cc.console.str(), "[" + (dir / "a.bif") + "] " + std::to_string(bytes.size()) +
+                                  " bytes, 4 files, 2 tilesets\n");
+  expect_sample_contents(cc, *biff, sample);
+  EXPECT_EQ(extract_tileset(cc.common.out, *biff, 0).size(), 15360u);
+  // Positioned reads: the same entry twice gives the same bytes.
+  EXPECT_EQ(extract_file(cc.common.out, *biff, 3), extract_file(cc.common.out, *biff, 3));
+  EXPECT_TRUE(cc.common.timers.totals().count("unmarshal BIFF"));
+}
+
+TEST(Biff, CompressedArchiveMatchesPlainForEveryLayout) {
+  Sample sample;
+  for (bool tables_last : {false, true}) {
+    Bytes plain = biff_bytes(sample.files, sample.tilesets, tables_last);
+    // Blocks smaller than one entry, around an entry, and one block for all.
+    for (uint32_t block_size : {7u, 64u, 5000u, 1u << 20}) {
+      SCOPED_TRACE(::testing::Message() << "block " << block_size << " tables_last " << tables_last);
+      CapturedCommon cc;
+      TempDir dir;
+      Bytes packed = bifc_bytes(plain, block_size);
+      auto biff = open(cc, dir, packed);
+      EXPECT_TRUE(biff->compressed);
+      EXPECT_EQ(cc.console.str(), "[" + (dir / "a.bif") + "] " + std::to_string(packed.size()) +
+                                      " bytes (compressed), 4 files, 2 tilesets\n");
+      // Backwards first, so that the lazily walked block list is tested
+      // both when it must grow and when it is already known.
+      for (int i = 3; i >= 0; --i)
+        EXPECT_EQ(extract_file(cc.common.out, *biff, i), sample.files[static_cast<size_t>(i)].data);
+      expect_sample_contents(cc, *biff, sample);
+    }
+  }
+}
+
+TEST(Biff, CompressedRangeTakesOnlyTheOverlappingBlockBytes) {
+  CapturedCommon cc;
+  TempDir dir;
+  Bytes a = pattern_bytes(100, 10), b = pattern_bytes(100, 11), c = pattern_bytes(100, 12);
+  Bytes packed = Bytes("BIFCV1.0") + le32(300) + bifc_block(a) + bifc_block(b) + bifc_block(c);
+  dir.write("r.bif", packed);
+  // The range reader works on any stream; the tables are not needed here.
+  Biff biff;
+  biff.file_name = dir / "r.bif";
+  biff.compressed = true;
+  biff.disk_size = packed.size();
+  biff.handle = FileHandle(::open(biff.file_name.c_str(), O_RDONLY));
+  EXPECT_EQ(read_compressed_range(cc.common.out, biff, 110, 30), b.substr(10, 30));
+  EXPECT_EQ(read_compressed_range(cc.common.out, biff, 50, 200),
+            a.substr(50) + b + c.substr(0, 50));
+  EXPECT_EQ(read_compressed_range(cc.common.out, biff, 200, 100), c);  // the very last bytes
+  EXPECT_EQ(read_compressed_range(cc.common.out, biff, 0, 0), "");
+  try {
+    read_compressed_range(cc.common.out, biff, 250, 51);
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "[" + biff.file_name + "]: the compressed stream ends at byte 300, inside the range 250--301");
+  }
+}
+
+TEST(Biff, DamagedBlockOutsideTheRequestIsNeverInflated) {
+  Sample sample;
+  Bytes plain = biff_bytes(sample.files, sample.tilesets);
+  uint32_t block = 500;
+  Bytes packed = bifc_bytes(plain, block);
+  // Spoil the zlib data of the last block, which holds only tileset bytes.
+  size_t p = 12, last = 12;
+  while (p < packed.size()) {
+    last = p;
+    p += 8 + read_u32(packed, p + 4);
+  }
+  for (size_t i = last + 8; i < packed.size(); ++i) packed[i] = static_cast<char>(0x55);
+  CapturedCommon cc;
+  TempDir dir;
+  auto biff = open(cc, dir, packed);
+  cc.console.str("");
+  EXPECT_EQ(extract_file(cc.common.out, *biff, 0), sample.files[0].data);
+  EXPECT_EQ(cc.console.str(), "");
+  Bytes damaged = extract_tileset(cc.common.out, *biff, 1);
+  EXPECT_EQ(cc.console.str(), "Quarn: ZLIB: Warning! Problem decompressing block.\n");
+  EXPECT_EQ(damaged.size(), 16u);
+}
+
+TEST(Biff, UncompressBlock) {
+  CapturedCommon cc;
+  Bytes text = pattern_bytes(1000, 7);
+  Bytes block = bifc_block(text).substr(8);
+  EXPECT_EQ(uncompress_block(cc.common.out, block, 1000), text);
+
+  try {
+    uncompress_block(cc.common.out, block, 1001);
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "wrong uncompressed size");
+  }
+  try {
+    uncompress_block(cc.common.out, block, 999);
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "uncompress");
+  }
+  EXPECT_EQ(cc.console.str(), "uncompress 1\n");
+
+  cc.console.str("");
+  Bytes garbage = block.substr(0, block.size() / 2);
+  Bytes partial = uncompress_block(cc.common.out, garbage, 1000);
+  EXPECT_EQ(cc.console.str(), "Quarn: ZLIB: Warning! Problem decompressing block.\n");
+  ASSERT_EQ(partial.size(), 1000u);
+  EXPECT_EQ(partial.back(), '\0');
+}
+
+TEST(Biff, OpeningErrors) {
+  struct Row {
+    Bytes bytes;
+    std::string failure;
+  } rows[] = {
+      {"BIFFV", "not a valid BIFF file (wrong sig)"},
+      {"BIFFV2  " + Bytes(12, '\0'), "BIFF file signature unsupported: BIFFV2  "},
+      {"BIFFV1  " + Bytes(4, '\0'), "read 12 of 20 bytes from [@]"},
+      // 0x10000000 file entries: refused before anything is reserved.
+      {"BIFFV1  " + le32(0x10000000) + le32(0) + le32(20), "read 0 of 4294967296 bytes from [@]"},
+      {"BIFCV1.0" + le32(20) + le32(0xFFFFFFFF) + le32(10) + Bytes(10, 'x'),
+       "[@]: damaged block header at 12: 4294967295 bytes from 10 compressed bytes"},
+      {"BIFCV1.0" + le32(20), "[@]: the compressed stream ends at byte 0, inside the range 0--20"},
+  };
+  for (const Row& row : rows) {
+    CapturedCommon cc;
+    TempDir dir;
+    std::string path = dir / "x.bif";
+    std::string expected = row.failure;
+    if (size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, path);
+    try {
+      open(cc, dir, row.bytes, "x.bif");
+      ADD_FAILURE() << expected;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.what(), expected);
+      EXPECT_EQ(cc.console.str(), "ERROR: BIFF [" + path + "] cannot be loaded: " + expected + "\n");
+    }
+  }
+  CapturedCommon cc;
+  EXPECT_THROW(load_biff(cc.common, "/nonexistent/x.bif"), Failure);
+  EXPECT_EQ(cc.console.str(),
+            "ERROR: BIFF [/nonexistent/x.bif] cannot be loaded: /nonexistent/x.bif: No such file "
+            "or directory\n");
+}
+
+TEST(Biff, ExtractionErrors) {
+  CapturedCommon cc;
+  TempDir dir;
+  auto empty = open(cc, dir, biff_bytes({}, {}), "e.bif");
+  std::string e = dir / "e.bif";
+  cc.console.str("");
+  try {
+    extract_file(cc.common.out, *empty, 0);
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "invalid biff file entry");
+  }
+  try {
+    extract_tileset(cc.common.out, *empty, -1);
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(), "invalid biff tileset entry");
+  }
+  EXPECT_EQ(cc.console.str(),
+            "ERROR: BIFF [" + e + "] has file entries 0---1, cannot extract file at entry 0 (this "
+            "BIFF and your KEY file don't match)\n"
+            "ERROR: BIFF [" + e + "] has tileset entries 0---1, cannot extract tileset at entry -1 "
+            "(this BIFF and your KEY file don't match)\n");
+
+  // An entry whose data lies past the end of the file.
+  Bytes bytes = biff_bytes({{pattern_bytes(10), 0}});
+  write_u32(bytes, 20 + 8, 0xFFFFFFF0);  // size
+  auto biff = open(cc, dir, bytes, "s.bif");
+  std::string s = dir / "s.bif";
+  cc.console.str("");
+  try {
+    extract_file(cc.common.out, *biff, 0);
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(failure.what(), "read 10 of 4294967280 bytes from [" + s + "]");
+  }
+  EXPECT_EQ(cc.console.str(), "ERROR: BIFF [" + s + "]: unable to extract file 0\n");
+}
+
+// Every cut of a valid archive either fails to open or yields, for each
+// entry, a clean failure or the entry's true bytes.
+TEST(Biff, TruncationSweep) {
+  Sample sample;
+  sample.files[3].data = pattern_bytes(90, 3);
+  sample.tilesets[0] = {3, 20, pattern_bytes(60, 4)};
+  Bytes plain = biff_bytes(sample.files, sample.tilesets);
+  for (bool compressed : {false, true}) {
+    Bytes full = compressed ? bifc_bytes(plain, 50) : plain;
+    TempDir dir;
+    for (size_t n = 0; n < full.size(); ++n) {
+      CapturedCommon cc;
+      std::unique_ptr<Biff> biff;
+      try {
+        biff = open(cc, dir, full.substr(0, n));
+      } catch (const Failure&) {
+        continue;
+      }
+      for (size_t i = 0; i < sample.files.size(); ++i) {
+        try {
+          EXPECT_EQ(extract_file(cc.common.out, *biff, static_cast<int>(i)), sample.files[i].data);
+        } catch (const Failure&) {
+        }
+      }
+      for (size_t i = 0; i < sample.tilesets.size(); ++i) {
+        try {
+          EXPECT_EQ(extract_tileset(cc.common.out, *biff, static_cast<int>(i)),
+                    sample.tilesets[i].data);
+        } catch (const Failure&) {
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vexmoor

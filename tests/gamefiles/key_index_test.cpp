@@ -1,0 +1,190 @@
+#include "gamefiles/key_index.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fixture_bytes.h"
+#include "support/test_env.h"
+
+namespace vexmoor {
+namespace {
+
+using testing::CapturedCommon;
+using testing::file_locator;
+using testing::key_bytes;
+using testing::KeyBiffSpec;
+using testing::KeyResourceSpec;
+using testing::tileset_locator;
+
+Bytes sample_key() {
+  return key_bytes({{"data\\AREA000A.bif", 1000, 1}, {"C:\\cd2\\data\\X.bif", 20, 0x10}},
+                   {{"AR0100", 1010, file_locator(0, 3)},
+                    {"AR0100", 1003, tileset_locator(1, 2)},
+                    {"SW1H0001", 1005, file_locator(1, 0x3FFF)},
+                    {"lower", 1009, file_locator(0, 1)},
+                    {"ODD", 1023, file_locator(0, 2)},
+                    {"DUP", 1009, file_locator(0, 4)},
+                    {"DUP", 1009, file_locator(1, 5)}});
+}
+
+TEST(KeyIndex, LoadsTablesAndReports) {
+  CapturedCommon cc;
+  KeyIndex key = load_key(cc.common, "chitin.key", sample_key());
+  EXPECT_EQ(cc.console.str(), "[chitin.key] 2 BIFFs, 7 resources\n");
+  ASSERT_EQ(key.biffs.size(), 2u);
+  EXPECT_EQ(key.biffs[0].file_name, "data\\AREA000A.bif");
+  EXPECT_EQ(key.biffs[0].length, 1000u);
+  EXPECT_EQ(key.biffs[1].location_flags, 0x10);
+  ASSERT_EQ(key.resources.size(), 7u);
+  const KeyResourceEntry& tis = key.resources[1];
+  EXPECT_EQ(tis.biff_index, 1);
+  EXPECT_EQ(tis.tileset_index, 2);
+  EXPECT_EQ(tis.file_index, 0);
+  EXPECT_EQ(key.resources[2].name, "SW1H0001");
+  EXPECT_EQ(key.resources[2].file_index, 0x3FFF);
+  EXPECT_TRUE(cc.common.timers.totals().count("unmarshal KEY"));
+}
+
+TEST(KeyIndex, SavedIndexLoadsBackUnchanged) {
+  CapturedCommon cc;
+  Bytes original = sample_key();
+  KeyIndex key = load_key(cc.common, "k", original);
+  // The builder writes the same layout the saver does, so the bytes match.
+  EXPECT_EQ(encode_key(key), original);
+
+  testing::TempDir dir;
+  save_key(cc.common, key, dir / "chitin.key");
+  EXPECT_EQ(dir.read("chitin.key"), original);
+  EXPECT_NE(cc.console.str().find("KEY saved (2 biffs, 7 resources)\n"), std::string::npos);
+}
+
+TEST(KeyIndex, EmptyIndexSavesAsBareHeader) {
+  Bytes bytes = encode_key(empty_key());
+  ASSERT_EQ(bytes.size(), 24u);
+  EXPECT_EQ(bytes.substr(0, 8), "KEY V1  ");
+  EXPECT_EQ(read_u32(bytes, 8), 0u);
+  EXPECT_EQ(read_u32(bytes, 12), 0u);
+  EXPECT_EQ(read_u32(bytes, 16), 24u);
+  EXPECT_EQ(read_u32(bytes, 20), 24u);
+}
+
+TEST(KeyIndex, EncodeRefusesLocatorsThatDoNotFit) {
+  KeyIndex key = empty_key();
+  add_resource(key, {"BIG", 1009, 0, 64, 0});
+  EXPECT_THROW(encode_key(key), Failure);
+}
+
+TEST(KeyIndex, TypeTable) {
+  struct Row {
+    uint32_t code;
+    const char* ext;
+  } rows[] = {{1, "BMP"}, {6, "PLT"}, {1003, "TIS"}, {1012, "2DA"}, {1017, "BS"},
+              {1100, "BAH"}, {2051, "SRC"}, {1023, "0x3FF"}, {0, "0x0"}, {3, "0x3"}};
+  for (const Row& row : rows) EXPECT_EQ(extension_of_type(row.code), row.ext) << row.code;
+
+  int known = 0;
+  for (uint32_t code = 0; code < 0x10000; ++code) {
+    std::string ext = extension_of_type(code);
+    if (ext.rfind("0x", 0) == 0) continue;
+    ++known;
+    EXPECT_EQ(find_type_of_extension(ext), code) << ext;
+  }
+  EXPECT_EQ(known, 31);
+
+  CapturedCommon cc;
+  EXPECT_EQ(type_of_extension(cc.common.out, "itm"), 1005);
+  EXPECT_EQ(type_of_extension(cc.common.out, "Bs"), 1017);
+  try {
+    type_of_extension(cc.common.out, "xyz");
+    FAIL();
+  } catch (const NotFound&) {
+  }
+  EXPECT_EQ(cc.console.str(), "ERROR: unknown resource extension [XYZ]\n");
+}
+
+TEST(KeyIndex, FindResource) {
+  CapturedCommon cc;
+  KeyIndex key = load_key(cc.common, "k", sample_key());
+  struct Row {
+    const char* name;
+    const char* ext;
+    int expected;  // position in resources, -1 absent
+  } rows[] = {
+      {"AR0100", "ARE", 0},   {"ar0100", "are", 0},  {"Ar0100", "TIS", 1},
+      {"sw1h0001", "itm", 2}, {"lower", "CRE", 3},   {"LOWER", "CRE", -1},
+      {"ODD", "0x3FF", 4},    {"ODD", "CRE", -1},    {"DUP", "CRE", 6},
+      {"AR0100", "CRE", -1},  {"", "", -1},
+  };
+  for (const Row& row : rows) {
+    const KeyResourceEntry* entry = lookup_resource(key, row.name, row.ext);
+    if (row.expected < 0) {
+      EXPECT_EQ(entry, nullptr) << row.name << "." << row.ext;
+      EXPECT_THROW(find_resource(key, row.name, row.ext), NotFound);
+    } else {
+      EXPECT_EQ(entry, &key.resources[static_cast<size_t>(row.expected)])
+          << row.name << "." << row.ext;
+    }
+  }
+}
+
+TEST(KeyIndex, LocateInBiff) {
+  CapturedCommon cc;
+  KeyIndex key = load_key(cc.common, "k", sample_key());
+  BiffLocation area = locate_in_biff(key, "ar0100", "are");
+  EXPECT_EQ(area.archive_path, "data/AREA000A.bif");
+  EXPECT_EQ(area.file_index, 3);
+  BiffLocation tis = locate_in_biff(key, "AR0100", "TIS");
+  EXPECT_EQ(tis.archive_path, "C//cd2/data/X.bif");
+  EXPECT_EQ(tis.tileset_index, 2);
+  EXPECT_THROW(locate_in_biff(key, "NOPE", "ARE"), NotFound);
+
+  KeyIndex broken = load_key(cc.common, "k", key_bytes({}, {{"LOST", 1009, file_locator(3, 0)}}));
+  try {
+    locate_in_biff(broken, "LOST", "CRE");
+    FAIL();
+  } catch (const NotFound&) {
+    FAIL() << "an archive index past the table is damage, not absence";
+  } catch (const Failure& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "resource [LOST.CRE] names archive 3, but the KEY file lists 0 archives");
+  }
+}
+
+TEST(KeyIndex, BadInput) {
+  CapturedCommon cc;
+  for (std::string data : {std::string(""), std::string("KEY V1 "), std::string("KEY V2  ") +
+                                                                        std::string(16, '\0')}) {
+    try {
+      load_key(cc.common, "k", data);
+      FAIL();
+    } catch (const Failure& failure) {
+      EXPECT_STREQ(failure.what(), "not a valid KEY file (wrong sig)");
+    }
+  }
+
+  Bytes huge = sample_key();
+  write_u32(huge, 12, 0xFFFFFFFF);  // resource count
+  EXPECT_THROW(load_key(cc.common, "k", huge), Failure);
+  Bytes far_table = sample_key();
+  write_u32(far_table, 16, 0xFFFFFFF0);  // archive table offset
+  EXPECT_THROW(load_key(cc.common, "k", far_table), Failure);
+  Bytes far_name = sample_key();
+  write_u32(far_name, 24 + 4, 0x7FFFFFFF);  // first archive's name offset
+  try {
+    load_key(cc.common, "k", far_name);
+    FAIL();
+  } catch (const Failure& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "[k] archive entry 0: name at 2147483647 (18 bytes) lies outside the " +
+                  std::to_string(far_name.size()) + " bytes of the file");
+  }
+}
+
+TEST(KeyIndex, TruncationSweep) {
+  CapturedCommon cc;
+  Bytes full = sample_key();
+  for (size_t n = 0; n < full.size(); ++n)
+    EXPECT_THROW(load_key(cc.common, "k", full.substr(0, n)), Failure) << n;
+}
+
+}  // namespace
+}  // namespace vexmoor

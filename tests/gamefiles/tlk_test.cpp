@@ -1,0 +1,159 @@
+#include "gamefiles/tlk.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fixture_bytes.h"
+#include "support/test_env.h"
+
+namespace vexmoor {
+namespace {
+
+using testing::CapturedCommon;
+using testing::tlk_bytes;
+using testing::TlkSpec;
+
+std::vector<TlkSpec> sample_entries() {
+  return {{"Hello", "GREET01", 7, 1, 2}, {"", "", 0}, {"two\r\nlines", "", 3},
+          {std::string("nul\0inside", 10), "LONGNAME", 5, 0xFFFFFFFF, 9}};
+}
+
+TEST(Tlk, LoadsEntriesAndReports) {
+  CapturedCommon cc;
+  TlkTable table = load_tlk(cc.common, "dialog.tlk", tlk_bytes(sample_entries(), 3));
+  EXPECT_EQ(cc.console.str(), "[dialog.tlk] 4 string entries\n");
+  ASSERT_EQ(table.size(), 4u);
+  EXPECT_EQ(table[0], (TlkEntry{7, "GREET01", 1, 2, "Hello"}));
+  EXPECT_EQ(table[2].text, "two\r\nlines");
+  EXPECT_EQ(table[3].text, std::string("nul\0inside", 10));
+  EXPECT_EQ(table[3].sound, "LONGNAME");
+  EXPECT_EQ(table[3].volume, 0xFFFFFFFFu);
+}
+
+TEST(Tlk, SavedTableLoadsBackWithLanguageZero) {
+  CapturedCommon cc;
+  Bytes original = tlk_bytes(sample_entries(), 3);
+  TlkTable table = load_tlk(cc.common, "t", original);
+  Bytes saved = encode_tlk(table);
+  EXPECT_EQ(saved, tlk_bytes(sample_entries(), 0));
+  EXPECT_EQ(load_tlk(cc.common, "t", saved), table);
+
+  testing::TempDir dir;
+  cc.console.str("");
+  save_tlk(cc.common, dir / "dialog.tlk", table);
+  EXPECT_EQ(dir.read("dialog.tlk"), saved);
+  EXPECT_EQ(cc.console.str(), "[" + (dir / "dialog.tlk") + "] created, 4 string entries\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "dialog.tlk.vexmoor-new"));
+}
+
+TEST(Tlk, EmptyTableGetsDefaultEntry) {
+  CapturedCommon cc;
+  TlkTable table = load_tlk(cc.common, "e.tlk", tlk_bytes({}));
+  EXPECT_EQ(table, (TlkTable{TlkEntry{0, "", 0, 0, "<NO TEXT>"}}));
+  EXPECT_EQ(cc.console.str(), "[e.tlk] 0 string entries\n[e.tlk] creating default entry #0\n");
+}
+
+TEST(Tlk, TextOutsideTheDataBecomesEmpty) {
+  CapturedCommon cc;
+  Bytes bytes = tlk_bytes({{"abc"}, {""}, {"defg"}});
+  size_t data_size = bytes.size();
+  write_u32(bytes, 18 + 26 * 1 + 18, 0x7FFFFFFF);  // empty text, garbage offset: never looked at
+  write_u32(bytes, 18 + 26 * 2 + 18, 1000);         // text past the end
+  TlkTable table = load_tlk(cc.common, "t", bytes);
+  EXPECT_EQ(table[0].text, "abc");
+  EXPECT_EQ(table[1].text, "");
+  EXPECT_EQ(table[2].text, "");
+  EXPECT_EQ(cc.console.str(), "[t] error with string entry 2: 96 + 1000 4 " +
+                                  std::to_string(data_size) + "\n[t] 3 string entries\n");
+}
+
+TEST(Tlk, BadInput) {
+  for (Bytes data : {Bytes("TLK"), Bytes("TLK V2  ") + Bytes(10, '\0')}) {
+    CapturedCommon cc;
+    try {
+      load_tlk(cc.common, "bad.tlk", data);
+      FAIL();
+    } catch (const Failure& failure) {
+      EXPECT_STREQ(failure.what(), "not a valid TLK file (wrong sig)");
+    }
+    EXPECT_EQ(cc.console.str(), "ERROR unmarshaling TLK file [bad.tlk]");
+  }
+  CapturedCommon cc;
+  Bytes huge = tlk_bytes({{"a"}});
+  write_u32(huge, 10, 0x7FFFFFFF);
+  EXPECT_THROW(load_tlk(cc.common, "t", huge), Failure);
+}
+
+// A cut in the header or entry table fails; a cut in the texts keeps the
+// entries and empties the texts it reaches.
+TEST(Tlk, TruncationSweep) {
+  Bytes full = tlk_bytes(sample_entries());
+  size_t table_end = 18 + 26 * sample_entries().size();
+  for (size_t n = 0; n < full.size(); ++n) {
+    CapturedCommon cc;
+    if (n < table_end) {
+      EXPECT_THROW(load_tlk(cc.common, "t", full.substr(0, n)), Failure) << n;
+    } else {
+      EXPECT_EQ(load_tlk(cc.common, "t", full.substr(0, n)).size(), 4u) << n;
+    }
+  }
+}
+
+TEST(Tlk, DescribeStrref) {
+  TlkTable table{{0, "GREET01", 0, 0, "Hello"}, {0, "", 0, 0, "Plain"}, {0, "", 0, 0, "a\r\n\nb\rc"}};
+  struct Row {
+    int32_t strref;
+    const char* text;
+    const char* one_line;
+  } rows[] = {{0, "~Hello~ [GREET01]", "~Hello~ [GREET01]"},
+              {1, "~Plain~", "~Plain~"},
+              {2, "~a\r\n\nb\rc~", "~abc~"},
+              {-1, "<Invalid Strref -1>", "<Invalid Strref -1>"},
+              {3, "<Invalid Strref 3>", "<Invalid Strref 3>"}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(describe_strref(table, row.strref), row.text);
+    EXPECT_EQ(describe_strref_one_line(table, row.strref), row.one_line);
+  }
+  EXPECT_EQ(describe_optional_strref(table, std::nullopt), "");
+  EXPECT_EQ(describe_optional_strref(table, 1), "~Plain~");
+}
+
+TEST(Tlk, FindString) {
+  TlkTable main(30, TlkEntry{0, "", 0, 0, "filler"});
+  main[10] = {0, "S", 0, 0, "same"};
+  main[20] = {0, "S", 0, 0, "same"};
+  main[25] = {0, "", 0, 0, "same"};
+  TlkTable female = main;
+  female[20].text = "female same";
+  TextIndex index;
+  for (size_t i = 0; i < main.size(); ++i) index.add(main[i].text, static_cast<int32_t>(i));
+
+  struct Row {
+    StringSpec spec;
+    bool with_female;
+    int32_t expected;
+  } rows[] = {
+      {{"same", "S", "", ""}, false, 20},            // highest of equal entries
+      {{"same", "", "", ""}, false, 25},             // sound differs from 10 and 20
+      {{"same", "T", "", ""}, false, -1},
+      {{"Same", "S", "", ""}, false, -1},            // case-sensitive
+      {{"same", "S", "same", "S"}, true, 10},        // female text of 20 differs
+      {{"same", "S", "female same", "S"}, true, 20},
+      {{"same", "S", "female same", ""}, true, -1},  // female sound differs
+      {{"missing", "", "", ""}, false, -1},
+  };
+  for (const Row& row : rows) {
+    const TlkTable* f = row.with_female ? &female : nullptr;
+    EXPECT_EQ(lookup_string(row.spec, main, f, index), row.expected) << row.spec.text;
+    if (row.expected < 0) EXPECT_THROW(find_string(row.spec, main, f, index), NotFound);
+    else EXPECT_EQ(find_string(row.spec, main, f, index), row.expected);
+  }
+}
+
+TEST(Tlk, EntriesOfString) {
+  auto [main, female] = entries_of_string({"text", "SND", "ftext", "FSND"});
+  EXPECT_EQ(main, (TlkEntry{7, "SND", 0, 0, "text"}));
+  EXPECT_EQ(female, (TlkEntry{7, "FSND", 0, 0, "ftext"}));
+}
+
+}  // namespace
+}  // namespace vexmoor

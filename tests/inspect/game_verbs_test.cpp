@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "inspect/verbs.h"
+#include "support/fixture_game.h"
+#include "support/test_env.h"
+
+namespace vexmoor {
+namespace {
+
+using testing::FixtureGame;
+using testing::TempDir;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome inspect(const std::vector<std::string>& words) {
+  std::ostringstream out, err;
+  int status = inspect::run_inspect(words, out, err);
+  return {status, out.str(), err.str()};
+}
+
+class InspectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FixtureGame fixture;
+    fixture.add_biff_file("data\\A.bif", "AR0100", "ARE", "area bytes");
+    fixture.add_biff_tileset("data\\A.bif", "AR0100", 2, 16);
+    fixture.add_biff_file("data\\Packed.bif", "SPWI101", "SPL", "spell").compress_biff("data\\Packed.bif", 4);
+    fixture.add_biff_file("data\\A.bif", "EXTRA", "IDS", "archived");
+    fixture.add_key_entry("LOST", "CRE", testing::file_locator(0, 9));
+    fixture.add_override("EXTRA.IDS", "override");
+    fixture.add_string("Hello", "GREET01");
+    fixture.add_string("Two\nlines");
+    fixture.write(dir.path());
+  }
+  TempDir dir;
+};
+
+TEST_F(InspectTest, List) {
+  Outcome run = inspect({"list", dir.path()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "AR0100.ARE\tdata/A.bif\t10\n"
+            "AR0100.TIS\tdata/A.bif\t32\n"
+            "SPWI101.SPL\tdata/Packed.bif\t5\n"
+            "EXTRA.IDS\tdata/A.bif\t8\n"
+            "LOST.CRE\tdata/A.bif\t?\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(InspectTest, Extract) {
+  EXPECT_EQ(inspect({"extract", dir.path(), "spwi101.spl"}).out, "spell");
+  EXPECT_EQ(inspect({"extract", dir.path(), "EXTRA.IDS"}).out, "override");
+  Outcome to_file = inspect({"extract", dir.path(), "AR0100.ARE", dir / "out.are"});
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(dir.read("out.are"), "area bytes");
+}
+
+TEST_F(InspectTest, String) {
+  EXPECT_EQ(inspect({"string", dir.path(), "0"}).out, "~Hello~ [GREET01]\n");
+  EXPECT_EQ(inspect({"string", dir.path(), "1"}).out, "~Two\nlines~\n");
+  EXPECT_EQ(inspect({"string", dir.path(), "-1"}).out, "<Invalid Strref -1>\n");
+}
+
+TEST_F(InspectTest, Errors) {
+  std::string missing = dir / "nowhere";
+  std::string names;
+  for (const inspect::Verb& verb : inspect::all_verbs()) names += (names.empty() ? "" : ", ") + verb.name;
+  ASSERT_EQ(names.rfind("list, extract, string", 0), 0u) << names;
+  struct Row {
+    std::vector<std::string> words;
+    std::string err;
+  } rows[] = {
+      {{}, "usage: vexmoor-inspect VERB ARGS... (verbs: " + names + ")\n"},
+      {{"frob"}, "vexmoor-inspect: unknown verb [frob] (verbs: " + names + ")\n"},
+      {{"list"}, "vexmoor-inspect: usage: vexmoor-inspect list GAMEDIR\n"},
+      {{"list", missing},
+       "vexmoor-inspect: Unable to find CHITIN.KEY: run me in an Infinity Engine game directory\n"},
+      {{"extract", dir.path(), "NOPE.CRE"}, "vexmoor-inspect: resource [NOPE.CRE] not found\n"},
+      {{"extract", dir.path(), "NOEXT"}, "vexmoor-inspect: expected NAME.EXT, got [NOEXT]\n"},
+      {{"extract", dir.path(), "LOST.CRE"}, "vexmoor-inspect: invalid biff file entry\n"},
+      {{"string", dir.path(), "x"}, "vexmoor-inspect: not a strref: [x]\n"},
+  };
+  for (const Row& row : rows) {
+    Outcome run = inspect(row.words);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace vexmoor

@@ -1,0 +1,132 @@
+// Effects: the opcode through SRCOP and TARGOP, the reference each Target
+// opcode carries, unknown opcodes, the order of converted effects, and the
+// 48-byte record.
+
+#include "rules/translate_effects.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/error.h"
+#include "rules/translate_fixture.h"
+
+namespace vexmoor::testing {
+namespace {
+
+EffectRecord effect(uint16_t opcode, int32_t parameter1 = 0, int32_t parameter2 = 0,
+                    std::string resource = "") {
+  EffectRecord e;
+  e.opcode = opcode;
+  e.target = 2;
+  e.duration = 60;
+  e.parameter1 = parameter1;
+  e.parameter2 = parameter2;
+  e.resource = std::move(resource);
+  return e;
+}
+
+class TranslateEffectsTest : public TranslateTest {
+ protected:
+  void SetUp() override {
+    source.add_override("SRCOP.IDS",
+                        "IDS V1.0\n1 Damage\n2 Display_string\n3 Summon_creature\n"
+                        "4 Change_portrait\n5 Play_sound\n9 Mystery\n");
+    target.add_override("TARGOP.IDS",
+                        "IDS V1.0\n12 Damage\n139 Display_string\n67 Summon_creature\n"
+                        "107 Change_portrait\n174 Play_sound\n");
+    source.add_string("<NO TEXT>");
+    hello = source.add_string("Hello");
+    load();
+    first_new = static_cast<int32_t>(ctx.games.target.dialog.size());
+    // Creatures have no converter yet; this one writes nothing.
+    ctx.dispatcher.set_converter("CRE/BG1", [](RunContext&, const std::string&,
+                                               const std::string&) {});
+  }
+
+  int32_t hello = 0, first_new = 0;
+};
+
+TEST_F(TranslateEffectsTest, EachTargetOpcodeConvertsItsReference) {
+  RulesContext rc = rules();
+  struct Case {
+    EffectRecord in, out;
+  };
+  const std::vector<Case> cases = {
+      {effect(3, 0, 0, "wolf"), effect(67, 0, 0, "_WOLF")},
+      {effect(5, 0, 0, "boom"), effect(174, 0, 0, "_BOOM")},
+      {effect(2, hello, 0), effect(139, first_new, 0)},
+      {effect(2, 0, 0), effect(139, -1, 0)},
+      // Parameter 2 = 1 asks for the large portrait, whose name ends in L;
+      // the effect is kept like every other converted effect.
+      {effect(4, 0, 1, "PORTM"), effect(107, 0, 1, "_ORTL")},
+      {effect(4, 0, 0, "PORTM"), effect(107, 0, 0, "_ORTM")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(convert_effect(rc, "SPWI101", c.in), std::vector<EffectRecord>{c.out})
+        << "opcode " << c.in.opcode << " " << c.in.resource;
+  }
+  EXPECT_EQ(error_file("OPCODE"), "");
+}
+
+TEST_F(TranslateEffectsTest, OpcodeWithoutAReferenceIsKeptAndListedForChecking) {
+  RulesContext rc = rules();
+  EXPECT_EQ(convert_effect(rc, "SW1H01", effect(1, 5, -3, "KEEP")),
+            std::vector<EffectRecord>{effect(12, 5, -3, "KEEP")});
+  EXPECT_EQ(error_file("OPCODE"), "VERIFY Damage 5 -3 [SW1H01]\n");
+  // A rule redirects an opcode symbol.
+  ctx.rules.rule_table.add_rule("MYSTERY", "srcop", "Play_sound");
+  EXPECT_EQ(convert_effect(rc, "SW1H01", effect(9))[0].opcode, 174);
+}
+
+TEST_F(TranslateEffectsTest, UnknownOpcodeEndsTheProgram) {
+  RulesContext rc = rules();
+  for (uint16_t opcode : {9, 8}) {  // not in TARGOP; not in SRCOP
+    console.str("");
+    try {
+      convert_effect(rc, "SW1H01", effect(opcode));
+      ADD_FAILURE() << opcode << ": no exit";
+    } catch (const ExitRequest& exit) {
+      EXPECT_EQ(exit.status(), 1);
+    }
+    std::string line = "ERROR: OPCODE UNKNOWN " + std::to_string(opcode) + " (convert_eff SW1H01)\n";
+    EXPECT_TRUE(console.str().ends_with(line)) << console.str();
+  }
+}
+
+TEST_F(TranslateEffectsTest, ConvertedEffectsAreSortedByOpcodeThenByEveryField) {
+  RulesContext rc = rules();
+  EffectRecord later = effect(1, 2);
+  later.dice_count = 3;
+  std::vector<EffectRecord> converted = convert_effects(
+      rc, "SPWI101", {effect(3, 0, 0, "wolf"), effect(1, 5), later, effect(2), effect(1, 2)});
+  EffectRecord later_out = effect(12, 2);
+  later_out.dice_count = 3;
+  EXPECT_EQ(converted, (std::vector<EffectRecord>{effect(12, 2), later_out, effect(12, 5),
+                                                  effect(67, 0, 0, "_WOLF"), effect(139, -1)}));
+}
+
+TEST(EffectRecord, ReadsWhatItWritesAndRefusesATruncatedRecord) {
+  EffectRecord e = effect(0x1234, -7, 0x01020304, "SPWI304");
+  e.power = 3;
+  e.timing_mode = 1;
+  e.resistance = 2;
+  e.probability1 = 100;
+  e.probability2 = 1;
+  e.dice_count = 4;
+  e.dice_sides = 6;
+  e.saving_throw_type = 0x10;
+  e.saving_throw_bonus = -2;
+  Bytes data(4 + kEffectRecordSize, 'x');
+  write_effect_record(data, 4, e);
+  EXPECT_EQ(data.substr(0, 4), "xxxx");
+  EXPECT_EQ(data.substr(4, 2), "\x34\x12");
+  EXPECT_EQ(data.substr(4 + 0x14, 8), std::string("SPWI304\0", 8));
+  EXPECT_EQ(read_effect_record(data, 4), e);
+  for (size_t length = 0; length < data.size(); ++length)
+    EXPECT_THROW(read_effect_record(std::string_view(data).substr(0, length), 4), Failure)
+        << length;
+}
+
+}  // namespace
+}  // namespace vexmoor::testing

@@ -1,0 +1,151 @@
+#include "scripts/ids_table.h"
+
+#include <gtest/gtest.h>
+
+#include "common/error.h"
+#include "gamefiles/not_found.h"
+#include "support/test_env.h"
+
+namespace vexmoor {
+namespace {
+
+using testing::CapturedCommon;
+
+// "number [symbol](type name file; ...)" per entry, one line each.
+std::string dump(const IdsTable& table) {
+  std::string text;
+  for (const IdsEntry& e : table.entries()) {
+    text += std::to_string(e.number) + " [" + e.symbol + "]";
+    if (!e.parameters.empty()) {
+      text += "(";
+      for (const IdsParameter& p : e.parameters)
+        text += std::string(arg_type_name(p.param_type)) + " " + p.param_name + " " +
+                (p.param_ids.empty() ? "-" : p.param_ids) + ";";
+      text += ")";
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+IdsTable parse(CapturedCommon& c, const std::string& body, bool wide) {
+  FileContextGuard guard(c.common.parse, "TEST.IDS");
+  return parse_ids_file(c.common.parse, "TEST", "IDS V1.0\n" + body, wide);
+}
+
+TEST(IdsTable, ParsesEntries) {
+  struct Row {
+    const char* body;
+    bool wide;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"12 Foo Bar", false, "12 [Foo Bar]\n"},
+      {"12 Foo\tBar", false, "12 [FooBar]\n"},
+      {"12 Foo Bar   \n13 Baz", false, "12 [Foo Bar]\n13 [Baz]\n"},
+      {"0x4000 A\n16384 B", false, "16384 [A]\n16384 [B]\n"},
+      {"0xFFFFFFFF Minus\n0x80000000 Low", false, "-1 [Minus]\n-2147483648 [Low]\n"},
+      {"-5 Neg\n7\n8 X", false, "-5 [Neg]\n7 []\n8 [X]\n"},
+      {"Second header line\n3 X", false, "3 [X]\n"},
+      {"/* a /* b */ c */ 3 X // 4 Y\n5 Z", false, "3 [X]\n5 [Z]\n"},
+      {"6 Not!This", false, "6 [Not!This]\n"},
+      {"1 Attack(O:Target*)", false, "1 [Attack](object Target -;)\n"},
+      {"2 F(I:Value*EA, S:Name*,P:Where*)\n3 G(A:Act*)", false,
+       "2 [F](integer Value EA;string Name -;point Where -;)\n3 [G](action Act -;)\n"},
+      {"4 H(0:Who*Object)", false, "4 [H](object Who Object;)\n"},
+      {"5 Orc(Gray)\n6 Orc, Half", true, "5 [Orc(Gray)]\n6 [Orc, Half]\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.body);
+    CapturedCommon c;
+    EXPECT_EQ(dump(parse(c, row.body, row.wide)), row.expected);
+  }
+}
+
+TEST(IdsTable, ReportsErrorsWithThePosition) {
+  struct Row {
+    const char* body;
+    bool wide;
+    const char* message;
+  };
+  const Row rows[] = {
+      {"5 Orc(Gray)", false, "unknown argument type [Gray]"},
+      {"6 Not!This", true, "invalid character [!]"},
+      {"1 A\n2 %", false, "invalid character [%]"},
+      {"1 A /* open /* */", false, "unterminated comment"},
+      {"1 F(O:x", false, "expected a parameter or ')', found [the end of the file]"},
+      {"1 F(O*x)", false, "expected ':', found [*]"},
+      {"1 F(O x)", false, "unknown argument type [O x]"},
+      {"1 A\n:", false, "expected an entry number, found [:]"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.body);
+    CapturedCommon c;
+    try {
+      parse(c, row.body, row.wide);
+      ADD_FAILURE() << "parsed";
+    } catch (const SyntaxFailure& f) {
+      EXPECT_EQ(std::string(f.what()), row.message);
+    }
+  }
+  CapturedCommon c;
+  EXPECT_THROW(parse(c, "1 A\n2 B\n  3 %", false), SyntaxFailure);
+  EXPECT_EQ(c.console.str(),
+            "\n[TEST.IDS] LEXER ERROR at line 4 column 5-5\nNear Text: %\n\tinvalid character [%]\n");
+}
+
+TEST(IdsTable, LookupsPreferTheLaterEntry) {
+  CapturedCommon c;
+  IdsTable t = parse(c, "1 FIRST\n2 RACE\n1 SECOND", false);
+  EXPECT_EQ(t.find_number(1)->symbol, "SECOND");
+  ASSERT_EQ(t.find_all_number(1).size(), 2u);
+  EXPECT_EQ(t.find_all_number(1)[0]->symbol, "SECOND");
+  EXPECT_EQ(t.find_all_number(1)[1]->symbol, "FIRST");
+  EXPECT_TRUE(t.find_all_number(9).empty());
+  EXPECT_EQ(t.find_symbol("race")->number, 2);
+  EXPECT_EQ(entry_of_symbol(t, "test", "Race").number, 2);
+  EXPECT_EQ(symbol_of_number(t, 2), "RACE");
+  EXPECT_EQ(symbol_of_number(t, 77), "77");
+  try {
+    entry_of_number(t, "test", 9);
+    FAIL();
+  } catch (const NotFound& f) {
+    EXPECT_STREQ(f.what(), "[9] not found in TEST.IDS");
+  }
+  try {
+    entry_of_symbol(t, "test", "NOPE");
+    FAIL();
+  } catch (const NotFound& f) {
+    EXPECT_STREQ(f.what(), "[NOPE] not found in TEST.IDS");
+  }
+}
+
+TEST(IdsTable, HeaderOnlyAndMissingLineBreak) {
+  CapturedCommon c;
+  FileContextGuard guard(c.common.parse, "T.IDS");
+  EXPECT_TRUE(parse_ids_file(c.common.parse, "T", "IDS V1.0\n", false).entries().empty());
+  EXPECT_TRUE(parse_ids_file(c.common.parse, "T", "\n", false).entries().empty());
+  try {
+    parse_ids_file(c.common.parse, "T", "1 A", false);
+    FAIL();
+  } catch (const NotFound& f) {
+    EXPECT_STREQ(f.what(), "[T.IDS] has no line break after its header");
+  }
+}
+
+TEST(IdsTable, EveryCutOfAFileParsesOrFailsCleanly) {
+  const std::string file =
+      "IDS V1.0\n/* c /* d */ */\n0x4000 True()\n0x400F Global(S:Name*,S:Area*,I:Value*EA)\n"
+      "-3 Foo Bar\n";
+  for (size_t n = 0; n <= file.size(); ++n) {
+    CapturedCommon c;
+    FileContextGuard guard(c.common.parse, "T.IDS");
+    try {
+      parse_ids_file(c.common.parse, "T", file.substr(0, n), false);
+    } catch (const Failure&) {
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vexmoor
