@@ -66,7 +66,7 @@ class TraLexer {
     if (c == '=') {
       ++pos_;
       t.kind = Kind::Equals;
-      t.text = "=";
+      t.text.assign(1, '=');
       parse_.note_token(t.text);
       return t;
     }

@@ -1,6 +1,5 @@
 #include "driver/table_strrefs.h"
 
-#include <climits>
 #include <cstdint>
 #include <optional>
 

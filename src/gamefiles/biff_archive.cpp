@@ -88,9 +88,8 @@ bool walk_next_block(Biff& biff) {
   return true;
 }
 
-void parse_tables(Biff& biff, std::string_view header, std::string_view tables,
-                  uint32_t file_count, uint32_t tileset_count) {
-  (void)header;
+void parse_tables(Biff& biff, std::string_view tables, uint32_t file_count,
+                  uint32_t tileset_count) {
   ByteReader reader(tables, biff.file_name);
   reader.check_count(0, file_count, kFileEntrySize);
   biff.files.reserve(file_count);
@@ -133,7 +132,7 @@ void open_tables(Common& common, Biff& biff) {
   // Only the tables are read; the data between the header and them is not
   // needed to open the archive.
   Bytes tables = read_range(common.out, biff, table_offset, table_length);
-  parse_tables(biff, header, tables, file_count, tileset_count);
+  parse_tables(biff, tables, file_count, tileset_count);
 }
 
 Bytes extract_entry(Output& out, Biff& biff, int index, uint64_t count, uint64_t offset,

@@ -131,9 +131,13 @@ class BcsParser {
   bool at_punct(char c) const { return token_.kind == Kind::Punct && token_.text[0] == c; }
 
   [[noreturn]] void unexpected(const std::string& expected) {
-    std::string found = token_.kind == Kind::End      ? "the end of the text"
-                        : token_.kind == Kind::String ? "\"" + std::string(token_.text) + "\""
-                                                      : std::string(token_.text);
+    std::string found;
+    if (token_.kind == Kind::End) {
+      found = "the end of the text";
+    } else {
+      found.assign(token_.text);
+      if (token_.kind == Kind::String) found = format("\"%s\"", found.c_str());
+    }
     parse_.parse_error(format("expected %s, found [%s]", expected.c_str(), found.c_str()));
   }
 

@@ -2,97 +2,12 @@
 //
 //   make_sample OUT
 //
-// OUT/bg1 is a small BG1-like Source installation and OUT/bg2 a BG2-like
-// Target installation with the program's data folder "vexmoor/" (global
-// configuration, rules, a language, kit and creature files). The
-// configuration names the two folders by their absolute paths, so the
-// sample works wherever it is written. Everything is generated with the
-// test fixture builder: no binary game files are shipped.
-#include <filesystem>
+// OUT/bg1 is the Source, OUT/bg2 the Target with the program's data folder;
+// see tests/support/sample_installation.h. Everything is generated: no
+// binary game files are shipped.
 #include <iostream>
-#include <string>
 
-#include "common/bytes.h"
-#include "support/fixture_bytes.h"
-#include "support/fixture_game.h"
-#include "support/test_env.h"
-
-namespace {
-
-using vexmoor::Bytes;
-using vexmoor::testing::FixtureGame;
-using vexmoor::testing::pattern_bytes;
-using vexmoor::testing::write_file_with_parents;
-
-// A resource of `size` bytes that starts with its format's signature.
-Bytes resource(const std::string& signature, size_t size, uint32_t seed) {
-  Bytes bytes = signature + pattern_bytes(size, seed);
-  return bytes;
-}
-
-constexpr const char* kSpellIds =
-    "IDS V1.0\n"
-    "1101 CLERIC_BLESS\n"
-    "1102 CLERIC_CURE_LIGHT_WOUNDS\n"
-    "2104 WIZARD_MAGIC_MISSILE\n"
-    "2304 WIZARD_FIREBALL\n";
-
-void write_source(const std::string& dir) {
-  FixtureGame g;
-  // A full installation has the last area archive; the start-up checks for it.
-  g.add_biff_file("data\\AREA2700.bif", "AR2700", "ARE", resource("AREAV1.0", 64, 1));
-  g.add_biff_file("data\\Default.bif", "SPELL", "IDS", kSpellIds);
-  g.add_biff_file("data\\Default.bif", "GUICHP0B", "MOS", resource("MOS V1  ", 256, 2));
-  g.add_biff_file("data\\Default.bif", "MBASG1", "BAM", resource("BAM V1  ", 512, 3));
-  g.add_biff_file("data\\Default.bif", "MBASG2", "BAM", resource("BAM V1  ", 512, 4));
-  g.add_biff_file("data\\Sound.bif", "IMOEN01", "WAV", resource("RIFF", 1024, 5));
-  g.add_biff_file("data\\Sound.bif", "KHALI01", "WAV", resource("RIFF", 1024, 6));
-  g.compress_biff("data\\Sound.bif", 512);
-  g.add_string("<NO TEXT>");
-  g.add_string("Hey! I'm Imoen.", "IMOEN01");
-  g.add_string("Khalid, at your service.", "KHALI01");
-  g.add_file("baldur.ini", "[Alias]\r\nCD1:=C:\\BG1\\CD1\\\r\nHD0:=C:\\BG1\\\r\n");
-  g.add_override("IMOEN.CRE", resource("CRE V1.0", 0x2D4, 7));
-  g.write(dir);
-}
-
-void write_target(const std::string& dir, const std::string& source_dir) {
-  FixtureGame g;
-  g.add_biff_file("data\\Default.bif", "SPELL", "IDS", kSpellIds);
-  g.add_biff_file("data\\Default.bif", "CURSORS", "BAM", resource("BAM V1  ", 128, 8));
-  for (int i = 0; i < 40; ++i) g.add_string(i == 0 ? "<NO TEXT>" : "BG2 string " + std::to_string(i));
-  g.add_file("baldur.ini", "[Program Options]\r\n3D Acceleration=1\r\n[Alias]\r\nCD1:=C:\\BG2\\CD1\\\r\n");
-  // The patch-level check recognises the patched executable by its size.
-  g.add_file("BGMain.exe", Bytes(7843886, '\0'));
-  g.add_file("override/.keep", "");
-  g.write(dir);
-
-  write_file_with_parents(dir + "/vexmoor/configuration",
-                          "// Sample configuration, written by make_sample.\n"
-                          "~source.variant~ [ ~BG1~ ]\n"
-                          "~target.variant~ [ ~BG2~ ]\n"
-                          "~error.files.in~ [ ~vexmoor/errors~ ]\n"
-                          "~source~ [ ~" + source_dir + "~ ]\n"
-                          "~target~ [ ~" + dir + "~ ]\n"
-                          "~parse.rules.in~ [ ~vexmoor/rules~ ]\n"
-                          "~set.strref~ ~1~ ~Converted with Vexmoor~\n"
-                          "~backup.files.in~ [ ~vexmoor/backup~ ]\n");
-  write_file_with_parents(dir + "/vexmoor/rules/animations.rules",
-                          "// Source animations that keep their names.\n"
-                          "~MBASG1.convert_animation~ [ ~MBASG1.BAM~ ]\n");
-  write_file_with_parents(dir + "/vexmoor/rules/sounds.rules",
-                          "~IMOEN01.WAV~ [ ~IMOEN01~ ]\n"
-                          "/* Khalid keeps his own sound under a Target name. */\n");
-  write_file_with_parents(dir + "/vexmoor/tra/english/vexmoor.tra",
-                          "@2 = ~Welcome to the Sword Coast.~\n");
-  write_file_with_parents(dir + "/vexmoor/cres/khalid.cre", resource("CRE V1.0", 0x2D4, 9));
-  write_file_with_parents(dir + "/vexmoor/kits/Khalid/kensai_khalid.cre",
-                          resource("CRE V1.0", 0x2D4, 10));
-  write_file_with_parents(dir + "/vexmoor/backup/.keep", "");
-  write_file_with_parents(dir + "/vexmoor/copyback/.keep", "");
-}
-
-}  // namespace
+#include "support/sample_installation.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -100,12 +15,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::filesystem::path out = std::filesystem::absolute(argv[1]);
-    std::string source = (out / "bg1").string();
-    std::string target = (out / "bg2").string();
-    write_source(source);
-    write_target(target, source);
-    std::cout << "Sample Source: " << source << "\nSample Target: " << target << "\n";
+    vexmoor::testing::SampleInstallation sample = vexmoor::testing::write_sample_installation(argv[1]);
+    std::cout << "Sample Source: " << sample.source << "\nSample Target: " << sample.target << "\n";
     return 0;
   } catch (const std::exception& error) {
     std::cerr << "make_sample: " << error.what() << "\n";

@@ -1,0 +1,126 @@
+// Whole runs of the program on the sample installation pair: configuration,
+// questions, rules, the conversion of named resources, the Target's string
+// table and index, and the restored Source.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "driver/main_driver.h"
+#include "driver/run_context.h"
+#include "common/files.h"
+#include "gamefiles/game.h"
+#include "gamefiles/key_index.h"
+#include "gamefiles/tlk.h"
+#include "support/sample_installation.h"
+#include "support/test_env.h"
+
+namespace vexmoor {
+namespace {
+
+using testing::CapturedCommon;
+using testing::ScopedCwd;
+using testing::TempDir;
+
+// The archive path as the Target's index must name it: up from the Target
+// folder to the root, then down to the Source archive, with backslashes.
+std::string linked_archive(const std::string& target, const std::string& source_archive) {
+  std::string up;
+  for (const auto& part : std::filesystem::path(target).relative_path())
+    if (!part.empty()) up += up.empty() ? ".." : "\\..";
+  std::string down = std::filesystem::path(source_archive).relative_path().string();
+  for (char& ch : down)
+    if (ch == '/') ch = '\\';
+  return up + "\\" + down;
+}
+
+class SampleRun : public ::testing::Test {
+ protected:
+  void SetUp() override { sample_ = testing::write_sample_installation(dir_.path()); }
+
+  int run(const std::vector<std::string>& args, const std::string& answers) {
+    ScopedCwd cwd(sample_.target);
+    input_.str(answers);
+    return run_program(ctx_, args);
+  }
+
+  TempDir dir_;
+  testing::SampleInstallation sample_;
+  std::ostringstream console_, errors_;
+  std::istringstream input_;
+  RunContext ctx_{console_, errors_, input_};
+};
+
+TEST_F(SampleRun, CarriedOverResourcesAreLinkedAndStringsAppended) {
+  std::string source_override_before = testing::read_file(sample_.source + "/override/IMOEN.CRE");
+  ASSERT_EQ(run({"vexmoor", "mbasg1.bam", "imoen01.wav", "guichp0b.mos"}, "K\nN\n"), 0)
+      << console_.str();
+
+  // The index: the Target's own entries first and unchanged, then the links.
+  CapturedCommon common;
+  Game target = load_game(common.common, std::vector<std::string>{sample_.target});
+  ASSERT_GE(target.key.resources.size(), 5u);
+  EXPECT_EQ(target.key.resources[0].name, "SPELL");
+  EXPECT_EQ(target.key.resources[1].name, "CURSORS");
+  std::vector<std::string> archives;
+  for (const KeyBiffEntry& biff : target.key.biffs) archives.push_back(biff.file_name);
+  std::vector<std::string> expected_archives = {
+      "data\\Default.bif", linked_archive(sample_.target, sample_.source + "/data/Sound.bif"),
+      linked_archive(sample_.target, sample_.source + "/data/Default.bif")};
+  EXPECT_EQ(archives, expected_archives);
+  for (const char* linked : {"_KHALI01.WAV", "_UICHP0B.MOS", "_MBASG1.BAM"}) {
+    auto [name, ext] = split_resource_name(linked);
+    EXPECT_NE(lookup_resource(target.key, name, ext), nullptr) << linked;
+  }
+  // A rule names the Target sound for IMOEN01: nothing is linked for it.
+  EXPECT_EQ(lookup_resource(target.key, "IMOEN01", "WAV"), nullptr);
+  EXPECT_EQ(lookup_resource(target.key, "_MOEN01", "WAV"), nullptr);
+
+  // The string table: the language file's string set in place, the table
+  // step's strings appended after the Target's 40.
+  ASSERT_EQ(target.dialog.size(), 42u);
+  EXPECT_EQ(target.dialog[1].text, "Converted with Vexmoor");
+  EXPECT_EQ(target.dialog[2].text, "Welcome to the Sword Coast.");
+  EXPECT_EQ(target.dialog[40].text, "Khalid's farewell.");
+  EXPECT_EQ(target.dialog[40].sound, "_KHALI01");
+  EXPECT_EQ(target.dialog[41].text, "Farewell, friend.");
+  EXPECT_EQ(testing::read_file(sample_.target + "/override/CHARSTR.2DA"),
+            "2DA V1.0 \n0 \n NAME LABEL \nKHALID 40 7 \nIMOEN 41 41 \n");
+
+  // Summary on the console, timings in the log.
+  std::string console = console_.str();
+  EXPECT_NE(console.find("Converted BAM: 1\n"), std::string::npos) << console;
+  EXPECT_NE(console.find("Converted MOS: 1\n"), std::string::npos);
+  EXPECT_NE(console.find("Converted WAV: 1\n"), std::string::npos);
+  EXPECT_NE(console.find("Converted 3/"), std::string::npos);
+  std::string log = testing::read_file(sample_.target + "/vexmoor.log");
+  EXPECT_NE(log.find("\n\t\tGlintel Timings\n"), std::string::npos);
+
+  // The Source is as it was: the declined kits' creature was installed for
+  // the run and removed again.
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(sample_.source + "/override"))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"IMOEN.CRE"});
+  EXPECT_EQ(testing::read_file(sample_.source + "/override/IMOEN.CRE"), source_override_before);
+}
+
+TEST_F(SampleRun, LinkedResourcesReadBackThroughTheTargetIndex) {
+  ASSERT_EQ(run({"vexmoor", "khali01.wav"}, "K\nN\n"), 0) << console_.str();
+  CapturedCommon common;
+  Game source = load_game(common.common, std::vector<std::string>{sample_.source});
+  Game target = load_game(common.common, std::vector<std::string>{sample_.target});
+  ScopedCwd cwd(sample_.target);
+  EXPECT_EQ(load_resource(common.common, target, "_KHALI01", "WAV").contents,
+            load_resource(common.common, source, "KHALI01", "WAV").contents);
+}
+
+TEST_F(SampleRun, AClosedInputStopsAtTheFirstQuestion) {
+  EXPECT_EQ(run({"vexmoor"}, ""), 3);
+  EXPECT_NE(console_.str().find("\nERROR: end of input while waiting for an answer to: "),
+            std::string::npos)
+      << console_.str();
+}
+
+}  // namespace
+}  // namespace vexmoor
