@@ -124,24 +124,14 @@ std::optional<std::string> find_in_folder(Game& game, const std::string& folder,
   return game.folders.resolve_nonempty_file(folder, file);
 }
 
-bool leaves_folder(std::string_view path) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    if (path.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return !path.empty() && path[0] == '/';
-}
-
 }  // namespace
 
 Biff& open_archive(Common& common, Game& game, const std::string& archive_path) {
   auto cached = game.biff_cache.find(archive_path);
   if (cached != game.biff_cache.end()) return *cached->second;
-  if (leaves_folder(archive_path))
-    throw Failure("archive path [" + archive_path + "] refused: it would leave the game folder");
+  // Archive paths may climb out of the game folder: an index extended by a
+  // conversion names the other installation's archives relative to this
+  // one. They are only ever read.
 
   std::optional<std::string> path;
   for (const std::string& cd : game.cd_paths) {

@@ -120,18 +120,22 @@ TEST_F(GameTest, ResourceSearchOrder) {
 TEST_F(GameTest, NamesThatLeaveTheFolderAreNotLookedUp) {
   FixtureGame fixture;
   fixture.add_file("secret.CRE", "secret");
-  fixture.add_biff_file("..\\..\\outside.bif", "ESCAPE", "CRE", "x").place_biff("..\\..\\outside.bif", "");
   Game game = load(fixture);
   EXPECT_THROW(load_resource(cc.common, game, "sub/../../secret", "CRE", Lookup::Quiet), NotFound);
-  try {
-    load_resource(cc.common, game, "ESCAPE", "CRE");
-    FAIL();
-  } catch (const NotFound&) {
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(),
-                 "archive path [../../outside.bif] refused: it would leave the game folder");
-  }
+}
+
+// An extended index names the other installation's archives relative to
+// this game's folder; such archives are read where they are.
+TEST_F(GameTest, ArchivesOfAnotherInstallationAreReadThroughRelativePaths) {
+  FixtureGame other;
+  other.add_biff_file("data\\Other.bif", "OTHER", "CRE", "other");
+  other.write(path("bg1"));
+  FixtureGame fixture;
+  fixture.add_biff_file("..\\bg1\\data\\Other.bif", "LINKED", "CRE", "unused")
+      .place_biff("..\\bg1\\data\\Other.bif", "");
+  fixture.write(path("bg2"));
+  Game game = load_game(cc.common, {path("bg2")});
+  EXPECT_EQ(load_resource(cc.common, game, "LINKED", "CRE").contents, "other");
 }
 
 TEST_F(GameTest, QuietFlagIsOneShot) {
