@@ -41,13 +41,20 @@ class Timers {
     return action();
   }
 
-  // The library's second, finer timer ("loading files", "marshal TLK", ...),
-  // whose figures the program never prints: a plain call that keeps the
-  // label in the code for whoever profiles it.
+  // The library's second, finer timer ("loading files", "marshal TLK", ...):
+  // whole elapsed time per label, kept apart from the report's labels and
+  // never printed by the program.
   template <class Action>
-  auto time_nested(const char* /*label*/, Action&& action) -> decltype(action()) {
+  auto time_nested(const char* label, Action&& action) -> decltype(action()) {
+    struct Closer {
+      Timers& timers;
+      const char* label;
+      double start;
+      ~Closer() { timers.nested_totals_[label] += timers.clock_() - start; }
+    } closer{*this, label, clock_()};
     return action();
   }
+  const std::unordered_map<std::string, double>& nested_totals() const { return nested_totals_; }
 
   void begin_section();
   void end_section(const std::string& label);
@@ -57,6 +64,7 @@ class Timers {
   std::vector<TimingFrame> frames_;
   std::unordered_map<std::string, double> totals_;
   std::vector<std::string> order_;  // first-seen order, for ties
+  std::unordered_map<std::string, double> nested_totals_;
 };
 
 }  // namespace vexmoor

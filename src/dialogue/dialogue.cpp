@@ -191,7 +191,7 @@ std::string normalise_dialogue_text(std::string_view text) {
 }
 
 Dialogue load_dlg(Common& common, const std::string& name, std::string_view data) {
-  Dialogue d = common.timers.time_section("unmarshal DLG", [&] {
+  Dialogue d = common.timers.time_nested("unmarshal DLG", [&] {
     Dialogue result;
     result.name = to_upper_latin1(name);
     if (data.size() < kSignature.size() || data.substr(0, kSignature.size()) != kSignature)
@@ -209,7 +209,7 @@ Dialogue load_dlg(Common& common, const std::string& name, std::string_view data
 }
 
 Bytes marshal_dlg(Common& common, const Dialogue& d) {
-  return common.timers.time_section("marshal DLG", [&] {
+  return common.timers.time_nested("marshal DLG", [&] {
     uint32_t S = static_cast<uint32_t>(d.states.size());
     uint32_t T = 0, ST = 0, TT = 0, A = 0;
     for (const DialogueState& s : d.states) {
@@ -305,7 +305,7 @@ Bytes marshal_dlg(Common& common, const Dialogue& d) {
 void save_dlg(Common& common, const Dialogue& d,
               const std::function<void(std::string_view bytes)>& output) {
   Bytes bytes = marshal_dlg(common, d);
-  common.timers.time_section("saving files", [&] { output(bytes); });
+  common.timers.time_nested("saving files", [&] { output(bytes); });
   uint32_t T = 0, ST = 0, TT = 0, A = 0;
   for (const DialogueState& s : d.states) {
     if (!s.trigger.empty()) ++ST;

@@ -189,7 +189,7 @@ TranslationEntries parse_translations(ParseStack& parse, std::string_view text) 
 }
 
 TranslationEntries read_translation_file(Common& common, const std::string& path) {
-  return common.timers.time_section("parsing .tra files", [&] {
+  return common.timers.time_nested("parsing .tra files", [&] {
     return parse_file<TranslationEntries>(
         common.out, common.parse, path,
         [&](const std::string& text) { return parse_translations(common.parse, text); });
@@ -227,10 +227,10 @@ int32_t resolve_string_value(Common& common, const Game& game, const Translation
   }
   if (const StrRef* r = std::get_if<StrRef>(current)) return r->strref;
   const StringSpec& spec = std::get<LocalString>(*current).spec;
-  return common.timers.time_section("find local string", [&] {
+  return common.timers.time_nested("find local string", [&] {
     int32_t found = lookup_string(game, spec);
     if (found >= 0) return found;
-    return common.timers.time_section("strings to add",
+    return common.timers.time_nested("strings to add",
                                       [&] { return new_strings.queue_new_string(spec); });
   });
 }

@@ -186,13 +186,13 @@ std::unique_ptr<Biff> load_biff(Common& common, const std::string& path) {
     std::string_view sig(signature, sizeof signature);
     if (sig == kCompressedSignature) {
       biff->compressed = true;
-      common.timers.time_section("unmarshal compressed BIFF", [&] { open_tables(common, *biff); });
+      common.timers.time_nested("unmarshal compressed BIFF", [&] { open_tables(common, *biff); });
       common.out.log_or_print("[%s] %d bytes (compressed), %d files, %d tilesets\n", path.c_str(),
                               static_cast<int>(biff->disk_size),
                               static_cast<int>(biff->files.size()),
                               static_cast<int>(biff->tilesets.size()));
     } else if (sig == kPlainSignature) {
-      common.timers.time_section("unmarshal BIFF", [&] { open_tables(common, *biff); });
+      common.timers.time_nested("unmarshal BIFF", [&] { open_tables(common, *biff); });
       common.out.log_or_print("[%s] %d bytes, %d files, %d tilesets\n", path.c_str(),
                               static_cast<int>(biff->disk_size),
                               static_cast<int>(biff->files.size()),

@@ -302,7 +302,7 @@ void set_string(Output& out, Game& game, int32_t strref, const TlkEntry& main,
 
 void append_strings(Common& common, Game& game,
                     const std::vector<std::pair<StringSpec, int32_t>>& strings) {
-  common.timers.time_section("add strings to TLK", [&] {
+  common.timers.time_nested("add strings to TLK", [&] {
     size_t characters = 0;
     std::vector<TlkEntry> main_entries;
     std::vector<TlkEntry> female_entries;

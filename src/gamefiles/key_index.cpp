@@ -62,7 +62,7 @@ uint16_t type_of_extension(Output& out, std::string_view extension) {
 }
 
 KeyIndex load_key(Common& common, const std::string& file_name, std::string_view data) {
-  KeyIndex key = common.timers.time_section("unmarshal KEY", [&] {
+  KeyIndex key = common.timers.time_nested("unmarshal KEY", [&] {
     if (data.size() < 8 || data.substr(0, 8) != kKeySignature)
       throw Failure("not a valid KEY file (wrong sig)");
     ByteReader header(data, file_name);
@@ -159,8 +159,8 @@ Bytes encode_key(const KeyIndex& key) {
 }
 
 void save_key(Common& common, const KeyIndex& key, const std::string& file_name) {
-  Bytes bytes = common.timers.time_section("marshal KEY", [&] { return encode_key(key); });
-  common.timers.time_section("saving files", [&] { write_file_replacing(file_name, bytes); });
+  Bytes bytes = common.timers.time_nested("marshal KEY", [&] { return encode_key(key); });
+  common.timers.time_nested("saving files", [&] { write_file_replacing(file_name, bytes); });
   common.out.log_or_print("KEY saved (%d biffs, %d resources)\n",
                           static_cast<int>(key.biffs.size()),
                           static_cast<int>(key.resources.size()));

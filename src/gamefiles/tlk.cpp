@@ -84,7 +84,7 @@ void TextIndex::add(std::string_view text, int32_t strref) {
 
 TlkTable load_tlk(Common& common, const std::string& file_name, std::string_view data) {
   try {
-    return common.timers.time_section("unmarshal TLK",
+    return common.timers.time_nested("unmarshal TLK",
                                       [&] { return parse_tlk(common.out, file_name, data); });
   } catch (const Failure&) {
     common.out.log_and_print("ERROR unmarshaling TLK file [%s]", file_name.c_str());
@@ -121,8 +121,8 @@ Bytes encode_tlk(const TlkTable& table) {
 }
 
 void save_tlk(Common& common, const std::string& file_name, const TlkTable& table) {
-  Bytes bytes = common.timers.time_section("marshal TLK", [&] { return encode_tlk(table); });
-  common.timers.time_section("saving files", [&] { write_file_replacing(file_name, bytes); });
+  Bytes bytes = common.timers.time_nested("marshal TLK", [&] { return encode_tlk(table); });
+  common.timers.time_nested("saving files", [&] { write_file_replacing(file_name, bytes); });
   common.out.log_and_print("[%s] created, %d string entries\n", file_name.c_str(),
                            static_cast<int>(table.size()));
 }

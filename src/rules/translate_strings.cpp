@@ -18,10 +18,10 @@ int32_t convert_strref(RulesContext& ctx, int32_t strref) {
 }
 
 int32_t new_target_string(RulesContext& ctx, const StringSpec& spec) {
-  return ctx.common.timers.time_section("find local string", [&] {
+  return ctx.common.timers.time_nested("find local string", [&] {
     int32_t found = lookup_string(ctx.target(), spec);
     if (found >= 0) return found;
-    return ctx.common.timers.time_section("strings to add",
+    return ctx.common.timers.time_nested("strings to add",
                                           [&] { return ctx.new_strings.queue_new_string(spec); });
   });
 }

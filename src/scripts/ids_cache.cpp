@@ -10,7 +10,7 @@ const IdsTable& IdsCache::read(Common& common, Game& game, const std::string& up
   if (auto it = mine.tables.find(upper); it != mine.tables.end()) return it->second;
   LoadedResource resource = load_resource(common, game, upper, "IDS", lookup);
   bool wide = game.has_subrace && upper != "ACTION" && upper != "TRIGGER";
-  IdsTable table = common.timers.time_section("parsing .ids files", [&] {
+  IdsTable table = common.timers.time_nested("parsing .ids files", [&] {
     FileContextGuard guard(common.parse, upper + ".IDS");
     return parse_ids_file(common.parse, upper, resource.contents, wide);
   });

@@ -75,7 +75,8 @@ TEST(Translations, ReadsAFileAndLaterEntriesWin) {
   TranslationTable table = translation_table(read_translation_file(c.common, dir / "a.tra"));
   EXPECT_EQ(table.at(1), StringValue(local("second", "", "second", "")));
   EXPECT_EQ(c.console.str(), "[" + dir / "a.tra" + "] parsed\n");
-  EXPECT_TRUE(c.common.timers.totals().count("parsing .tra files"));
+  EXPECT_TRUE(c.common.timers.nested_totals().count("parsing .tra files"));
+  EXPECT_FALSE(c.common.timers.totals().count("parsing .tra files"));
   CapturedCommon bad;
   EXPECT_THROW(read_translation_file(bad.common, dir / "bad.tra"), SyntaxFailure);
   EXPECT_NE(bad.console.str().find("ERROR: parsing [" + dir / "bad.tra" + "]: expected '='"),
@@ -121,7 +122,8 @@ TEST(ResolveStringValue, StrrefsExistingAndNewStrings) {
   EXPECT_EQ(r.resolve(local("Hello", "", "Hello", "")), 2);
   EXPECT_EQ(r.resolve(local("Hello", "", "Hello", "")), 2);
   EXPECT_EQ(r.strings.queued_new_strings().size(), 1u);
-  EXPECT_TRUE(r.c.common.timers.totals().count("strings to add"));
+  EXPECT_TRUE(r.c.common.timers.nested_totals().count("strings to add"));
+  EXPECT_FALSE(r.c.common.timers.totals().count("strings to add"));
 }
 
 TEST(ResolveStringValue, TranslationReferences) {

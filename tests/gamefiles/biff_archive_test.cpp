@@ -55,7 +55,8 @@ TEST(Biff, PlainArchiveExtractsFilesAndTilesets) {
   EXPECT_EQ(extract_tileset(cc.common.out, *biff, 0).size(), 15360u);
   // Positioned reads: the same entry twice gives the same bytes.
   EXPECT_EQ(extract_file(cc.common.out, *biff, 3), extract_file(cc.common.out, *biff, 3));
-  EXPECT_TRUE(cc.common.timers.totals().count("unmarshal BIFF"));
+  EXPECT_TRUE(cc.common.timers.nested_totals().count("unmarshal BIFF"));
+  EXPECT_FALSE(cc.common.timers.totals().count("unmarshal BIFF"));
 }
 
 TEST(Biff, CompressedArchiveMatchesPlainForEveryLayout) {

@@ -297,7 +297,8 @@ TEST_F(GameTest, AppendStrings) {
   EXPECT_EQ(game.dialog[100], (TlkEntry{7, "S1", 0, 0, "one"}));
   EXPECT_EQ((*game.dialogf)[100], (TlkEntry{7, "", 0, 0, "fone"}));
   EXPECT_TRUE(game.dialog_modified && game.dialogf_modified);
-  EXPECT_TRUE(cc.common.timers.totals().count("add strings to TLK"));
+  EXPECT_TRUE(cc.common.timers.nested_totals().count("add strings to TLK"));
+  EXPECT_FALSE(cc.common.timers.totals().count("add strings to TLK"));
 }
 
 TEST(Games, PlaceholderAndCurrentGame) {

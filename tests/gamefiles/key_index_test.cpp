@@ -41,7 +41,8 @@ TEST(KeyIndex, LoadsTablesAndReports) {
   EXPECT_EQ(tis.file_index, 0);
   EXPECT_EQ(key.resources[2].name, "SW1H0001");
   EXPECT_EQ(key.resources[2].file_index, 0x3FFF);
-  EXPECT_TRUE(cc.common.timers.totals().count("unmarshal KEY"));
+  EXPECT_TRUE(cc.common.timers.nested_totals().count("unmarshal KEY"));
+  EXPECT_FALSE(cc.common.timers.totals().count("unmarshal KEY"));
 }
 
 TEST(KeyIndex, SavedIndexLoadsBackUnchanged) {

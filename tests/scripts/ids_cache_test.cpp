@@ -46,7 +46,8 @@ TEST(IdsCache, ReadsEachFileOncePerGame) {
        at = console.find("[RACE.IDS] parsed\n", at + 1))
     ++parsed;
   EXPECT_EQ(parsed, 2u);
-  EXPECT_TRUE(c.common.timers.totals().count("parsing .ids files"));
+  EXPECT_TRUE(c.common.timers.nested_totals().count("parsing .ids files"));
+  EXPECT_FALSE(c.common.timers.totals().count("parsing .ids files"));
   EXPECT_EQ(ids_number_of_symbol(c.common, cache, bg, "Object", "myself"), 1);
   EXPECT_EQ(ids_symbol_of_number(c.common, cache, bg, "RACE", 9), "9");
   EXPECT_EQ(ids_entries_of_number(c.common, cache, bg, "RACE", 1).size(), 1u);
