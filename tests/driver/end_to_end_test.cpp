@@ -12,6 +12,7 @@
 #include "gamefiles/game.h"
 #include "gamefiles/key_index.h"
 #include "gamefiles/tlk.h"
+#include "support/fixture_game.h"
 #include "support/sample_installation.h"
 #include "support/test_env.h"
 
@@ -120,6 +121,57 @@ TEST_F(SampleRun, AClosedInputStopsAtTheFirstQuestion) {
   EXPECT_NE(console_.str().find("\nERROR: end of input while waiting for an answer to: "),
             std::string::npos)
       << console_.str();
+}
+
+}  // namespace
+}  // namespace vexmoor
+
+namespace vexmoor {
+namespace {
+
+// BG2 into IWD2: the two table steps run before the conversion, and the
+// folder for the companions' sounds is made.
+TEST(Bg2ToIwd2Run, DerivesSpawnGroupsAndDialoguePartners) {
+  TempDir dir;
+  testing::FixtureGame source;
+  source.add_biff_file("data\\AREA2700.bif", "AR2700", "ARE", "AREAV1.0");
+  source.add_biff_file("data\\Default.bif", "SPELL", "IDS", "IDS V1.0\n2104 WIZARD_MAGIC_MISSILE\n");
+  source.add_biff_file("data\\Default.bif", "SPAWNGRP", "2DA",
+                       "2DA V1.0\n0\n   gobgrp orcgrp\nMEMBER1 GOBLIN ORC\n");
+  source.add_biff_file("data\\Default.bif", "INTERDIA", "2DA",
+                       "2DA V1.0\n***\n   FILE\nANOMEN BANOMEN\nAERIE BAERIE\n");
+  source.add_biff_file("data\\Default.bif", "CURSORS", "BAM", "BAM V1  ");
+  source.add_file("baldur.ini", "[Alias]\nCD1:=C:\\BG2\\\n");
+  source.write(dir / "bg2");
+  testing::FixtureGame target;
+  target.add_biff_file("data\\Default.bif", "SPELL", "IDS", "IDS V1.0\n2104 WIZARD_MAGIC_MISSILE\n");
+  target.add_biff_file("data\\Default.bif", "LISTSPLL", "2DA", "2DA V1.0\n0\n");
+  target.add_string("<NO TEXT>");
+  target.add_file("BGMain.exe", Bytes(7843886, '\0'));
+  target.add_file("baldur.ini", "[Alias]\n");
+  target.write(dir / "iwd2");
+  dir.write("iwd2/vexmoor/cres/.keep", "");
+  dir.write("iwd2/vexmoor/configuration",
+            "~source.variant~ [ ~BG2~ ]\n~target.variant~ [ ~IWD2~ ]\n"
+            "~error.files.in~ [ ~vexmoor/errors~ ]\n"
+            "~source~ [ ~" + (dir / "bg2") + "~ ]\n~target~ [ ~" + (dir / "iwd2") + "~ ]\n");
+
+  std::ostringstream console, errors;
+  std::istringstream input("D\nN\n");
+  RunContext ctx(console, errors, input);
+  int status;
+  {
+    ScopedCwd cwd(dir / "iwd2");
+    status = run_program(ctx, {"vexmoor", "cursors.bam"});
+  }
+  ASSERT_EQ(status, 0) << console.str();
+  std::string log = dir.read("iwd2/vexmoor.log");
+  EXPECT_NE(log.find("convert_spawngrp: GOBGRP\nconvert_spawngrp: ORCGRP\n"), std::string::npos)
+      << log;
+  EXPECT_EQ(ctx.rules.rule_table.find_rule("ANOMEN", "interdia"), "BANOMEN");
+  EXPECT_EQ(ctx.rules.rule_table.find_rule("AERIE", "interdia"), "BAERIE");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "iwd2/Sounds/A_NPC"));
+  EXPECT_NE(console.str().find("Converted BAM: 1\n"), std::string::npos);
 }
 
 }  // namespace
