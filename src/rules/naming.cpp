@@ -319,12 +319,20 @@ std::string prepared_override_path(RulesContext& ctx, const std::string& name,
   return path;
 }
 
+// Keeps the Target's cached listing of its override folder true, so that
+// look-ups after thousands of saves do not list the folder again each time.
+void note_saved(RulesContext& ctx, const std::string& path) {
+  size_t slash = path.rfind('/');
+  ctx.target().folders.note_written(path.substr(0, slash), path.substr(slash + 1));
+}
+
 }  // namespace
 
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
                           std::string_view bytes) {
   std::string path = prepared_override_path(ctx, name, type);
   ctx.common.timers.time_nested("saving files", [&] { write_file(path, bytes); });
+  note_saved(ctx, path);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
                                static_cast<int>(bytes.size()));
 }
@@ -336,6 +344,7 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
   Bytes contents;
   writer(contents);
   ctx.common.timers.time_nested("saving files", [&] { write_file(path, contents); });
+  note_saved(ctx, path);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());
 }
 
