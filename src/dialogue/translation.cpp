@@ -4,6 +4,7 @@
 
 #include "common/error.h"
 #include "common/format.h"
+#include "common/lexing.h"
 #include "gamefiles/not_found.h"
 
 namespace vexmoor {
@@ -18,29 +19,23 @@ struct Token {
   int32_t number = 0;
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Blanks and comments are noted character by character; comments do not nest.
+constexpr BlankSyntax kTraBlanks{};
 
-class TraLexer {
+class TraLexer : private LexInput {
  public:
-  TraLexer(ParseStack& parse, std::string_view text) : parse_(parse), text_(text) {}
+  TraLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kTraBlanks) {}
 
   Token next() {
-    skip_blanks_and_comments();
     Token t;
-    if (pos_ >= text_.size()) {
-      parse_.note_token("");
-      return t;
-    }
+    if (!skip_to_token()) return t;
     size_t start = pos_;
     char c = text_[pos_];
     if (c == '~' || c == '"' || c == '[') {
-      char close_char = c == '[' ? ']' : c;
-      size_t close = text_.find(close_char, pos_ + 1);
-      if (close == std::string_view::npos) invalid(c);
-      pos_ = close + 1;
+      std::optional<std::string_view> inner = read_delimited(c == '[' ? ']' : c);
+      if (!inner) invalid_character();
       t.kind = c == '[' ? Kind::Sound : Kind::Text;
-      t.text.assign(text_.substr(start + 1, close - start - 1));
-      parse_.note_multiline_token(text_.substr(start, pos_ - start));
+      t.text.assign(*inner);
       return t;
     }
     if (c == '#' || c == '@' || c == '!') {
@@ -48,10 +43,10 @@ class TraLexer {
       bool negative = c == '#' && pos_ < text_.size() && text_[pos_] == '-';
       if (negative) ++pos_;
       size_t digits = pos_;
-      while (pos_ < text_.size() && is_digit(text_[pos_])) ++pos_;
+      while (pos_ < text_.size() && is_ascii_digit(text_[pos_])) ++pos_;
       if (pos_ == digits) {
         pos_ = start;
-        invalid(c);
+        invalid_character();
       }
       std::string_view spelled = text_.substr(start, pos_ - start);
       parse_.note_token(spelled);
@@ -70,43 +65,8 @@ class TraLexer {
       parse_.note_token(t.text);
       return t;
     }
-    invalid(c);
+    invalid_character();
   }
-
- private:
-  [[noreturn]] void invalid(char c) {
-    parse_.note_token(text_.substr(pos_, 1));
-    parse_.lex_error(format("invalid character [%c]", c));
-  }
-
-  void skip_blanks_and_comments() {
-    while (pos_ < text_.size()) {
-      char c = text_[pos_];
-      if (c == '\n') {
-        parse_.note_newline();
-        ++pos_;
-      } else if (c == '\t') {
-        parse_.note_tab();
-        ++pos_;
-      } else if (c == ' ' || c == '\r') {
-        parse_.note_token(text_.substr(pos_, 1));
-        ++pos_;
-      } else if (text_.substr(pos_, 2) == "//") {
-        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
-      } else if (text_.substr(pos_, 2) == "/*") {
-        size_t close = text_.find("*/", pos_ + 2);
-        if (close == std::string_view::npos) parse_.lex_error("unterminated comment");
-        parse_.note_multiline_token(text_.substr(pos_, close + 2 - pos_));
-        pos_ = close + 2;
-      } else {
-        return;
-      }
-    }
-  }
-
-  ParseStack& parse_;
-  std::string_view text_;
-  size_t pos_ = 0;
 };
 
 class TraParser {

@@ -189,6 +189,8 @@ std::string Dispatcher::dispatch(const std::string& name, const std::string& upp
         run_converter(type, type, new_name, name);
         return new_name;
       } catch (const std::exception& error) {
+        // The failure is absorbed, but a line in the CONVERT file still says
+        // why the reference became "None".
         out.report_error("CONVERT", "%8s.%s : %s\n", name.c_str(), type.c_str(), error.what());
         return "None";
       }

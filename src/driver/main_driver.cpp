@@ -20,6 +20,7 @@
 #include "common/files.h"
 #include "common/latin1.h"
 #include "common/options.h"
+#include "driver/game_folder.h"
 #include "driver/global_config.h"
 #include "driver/run_context.h"
 #include "driver/source_override.h"
@@ -100,6 +101,13 @@ void convert_resources(RunContext& ctx) {
   }
 }
 
+// A Target file in the current directory under the spelling the
+// installation gave it ("CHITIN.KEY"), so the game's own file is replaced
+// rather than joined by a second one in another case.
+std::string target_file(const char* name) {
+  return base_name(path_in_game_folder(".", name));
+}
+
 // The tables and the index are written whole to a temporary file and
 // renamed over the old ones, so an interrupted run leaves them readable.
 void write_target_files(RunContext& ctx) {
@@ -109,20 +117,22 @@ void write_target_files(RunContext& ctx) {
     const auto& queued = ctx.new_strings.queued_new_strings();
     if (!queued.empty()) append_strings(common, target, queued);
     if (target.dialog_modified) {
-      common.backups.backup_if_needed(common.out, "dialog.tlk");
-      save_tlk(common, "dialog.tlk", target.dialog);
+      std::string file = target_file("dialog.tlk");
+      common.backups.backup_if_needed(common.out, file);
+      save_tlk(common, file, target.dialog);
     }
   });
   common.timers.time_section("DIALOGF.TLK", [&] {
     if (target.dialogf && target.dialogf_modified) {
-      common.backups.backup_if_needed(common.out, "dialogf.tlk");
-      save_tlk(common, "dialogf.tlk", *target.dialogf);
+      std::string file = target_file("dialogf.tlk");
+      common.backups.backup_if_needed(common.out, file);
+      save_tlk(common, file, *target.dialogf);
     }
   });
   common.timers.time_section("CHITIN.KEY", [&] {
     RulesContext rules = ctx.rules_context();
     KeyIndex index = build_target_index(rules);
-    save_key(common, index, "chitin.key");
+    save_key(common, index, target_file("chitin.key"));
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/files.h"
 #include "common/latin1.h"
+#include "driver/game_folder.h"
 #include "driver/run_context.h"
 #include "gamefiles/game.h"
 #include "rules/naming.h"
@@ -29,6 +30,13 @@ std::optional<int64_t> read_integer_field(std::string_view field) {
     if (value < (int64_t{1} << 40)) value = value * 10 + (field[j] - '0');
   }
   return field[0] == '-' ? -value : value;
+}
+
+// The expansion's area archive on the Source's hard disk, in whatever case
+// the installer wrote it ("Data/ExpAreas.bif").
+bool source_has_expansion(RunContext& ctx) {
+  std::string data = path_in_game_folder(ctx.config.source_directory, "data");
+  return file_size(path_in_game_folder(data, "expareas.bif")) > 0;
 }
 
 }  // namespace
@@ -73,9 +81,7 @@ void convert_table_strrefs(RunContext& ctx, const std::string& table) {
   ctx.common.out.log_and_print("Converting 2DA's with strrefs...\n");
   // These two tables exist only with the expansion.
   std::string upper = to_upper_ascii(table);
-  if ((upper == "ISLOFF" || upper == "ISLON") &&
-      file_size(ctx.config.source_directory + "/data/expareas.bif") <= 0)
-    return;
+  if ((upper == "ISLOFF" || upper == "ISLON") && !source_has_expansion(ctx)) return;
   LoadedResource source = load_resource(ctx.common, ctx.games, ctx.games.source, table, "2DA");
   RulesContext rules = ctx.rules_context();
   std::string text = translate_table_strrefs(

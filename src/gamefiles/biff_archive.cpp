@@ -225,8 +225,24 @@ Bytes extract_tileset(Output& out, Biff& biff, int index) {
 Bytes read_compressed_range(Output& out, Biff& biff, uint64_t start, uint64_t length) {
   Bytes result;
   if (length == 0) return result;
-  result.reserve(static_cast<size_t>(std::min(length, kMaxReserve)));
   uint64_t end = start + length;
+  // Only the 8-byte block headers are read until they cover the range: a
+  // damaged size that reaches past the stream fails here, before any block
+  // is inflated or held in memory.
+  auto known_end = [&biff] {
+    return biff.blocks.empty() ? uint64_t{0}
+                               : biff.blocks.back().uncompressed_start +
+                                     biff.blocks.back().uncompressed_length;
+  };
+  while (known_end() < end && walk_next_block(biff)) {
+  }
+  if (known_end() < end)
+    throw Failure(format("[%s]: the compressed stream ends at byte %llu, inside the range "
+                         "%llu--%llu",
+                         biff.file_name.c_str(), static_cast<unsigned long long>(known_end()),
+                         static_cast<unsigned long long>(start),
+                         static_cast<unsigned long long>(end)));
+  result.reserve(static_cast<size_t>(std::min(length, kMaxReserve)));
 
   // The first known block that ends after `start`.
   auto first = std::upper_bound(biff.blocks.begin(), biff.blocks.end(), start,
@@ -236,18 +252,9 @@ Bytes read_compressed_range(Output& out, Biff& biff, uint64_t start, uint64_t le
                                 });
   size_t i = static_cast<size_t>(first - biff.blocks.begin());
   // Stop as soon as the range is complete: the block after the last one
-  // needed is never read, and may not exist.
-  while (result.size() < length) {
-    if (i >= biff.blocks.size() && !walk_next_block(biff)) {
-      uint64_t stream_end = biff.blocks.empty() ? 0
-                                                : biff.blocks.back().uncompressed_start +
-                                                      biff.blocks.back().uncompressed_length;
-      throw Failure(format("[%s]: the compressed stream ends at byte %llu, inside the range "
-                           "%llu--%llu",
-                           biff.file_name.c_str(), static_cast<unsigned long long>(stream_end),
-                           static_cast<unsigned long long>(start),
-                           static_cast<unsigned long long>(end)));
-    }
+  // needed is never read, and may not exist. The headers walked above cover
+  // the range; the bound on `i` only guards.
+  while (result.size() < length && i < biff.blocks.size()) {
     size_t index = i++;
     const BiffBlock block = biff.blocks[index];
     uint64_t block_end = block.uncompressed_start + block.uncompressed_length;
@@ -271,6 +278,10 @@ Bytes read_compressed_range(Output& out, Biff& biff, uint64_t start, uint64_t le
     biff.last_block = index;
     result.append(biff.last_block_data, static_cast<size_t>(from), static_cast<size_t>(to - from));
   }
+  if (result.size() < length)
+    throw Failure(format("[%s]: the block list ends inside the range %llu--%llu",
+                         biff.file_name.c_str(), static_cast<unsigned long long>(start),
+                         static_cast<unsigned long long>(end)));
   return result;
 }
 

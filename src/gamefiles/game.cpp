@@ -251,6 +251,8 @@ Game no_game() {
 
 Game& current_game(GameSet& games, ParseStack& parse) {
   if (!games.the_game) {
+    // Outside any parse the report itself would fail with "no current
+    // parsing context" and hide the cause, so the failure is thrown bare.
     if (parse.depth() > 0) parse.parse_error("no game loaded");
     throw SyntaxFailure("no game loaded");
   }
@@ -260,6 +262,8 @@ Game& current_game(GameSet& games, ParseStack& parse) {
 LoadedResource load_resource(Common& common, Game& game, std::string_view name,
                              std::string_view extension, Lookup lookup) {
   LoadedResource resource = find_raw(common, game, name, extension, lookup);
+  // The extension's case does not matter: the look-ups above ignore it, so
+  // the same file must not come back encrypted for "ids" and plain for "IDS".
   resource.contents =
       decode_text_resource(to_upper_ascii(extension), std::move(resource.contents));
   return resource;

@@ -74,12 +74,13 @@ KeyIndex load_key(Common& common, const std::string& file_name, std::string_view
 
     KeyIndex index;
     ByteReader reader(data, file_name);
-    reader.check_count(resource_offset, resource_count, kResourceEntrySize);
-    reader.check_count(biff_offset, biff_count, kBiffEntrySize);
+    // An empty table is never read, so its offset does not matter.
+    if (resource_count > 0) reader.check_count(resource_offset, resource_count, kResourceEntrySize);
+    if (biff_count > 0) reader.check_count(biff_offset, biff_count, kBiffEntrySize);
 
     index.resources.reserve(resource_count);
     index.lookup.reserve(static_cast<size_t>(resource_count) * 2);
-    reader.seek(resource_offset);
+    if (resource_count > 0) reader.seek(resource_offset);
     for (uint32_t i = 0; i < resource_count; ++i) {
       KeyResourceEntry entry;
       entry.name = reader.resref();
@@ -95,7 +96,7 @@ KeyIndex load_key(Common& common, const std::string& file_name, std::string_view
     }
 
     index.biffs.reserve(biff_count);
-    reader.seek(biff_offset);
+    if (biff_count > 0) reader.seek(biff_offset);
     for (uint32_t i = 0; i < biff_count; ++i) {
       KeyBiffEntry entry;
       entry.length = reader.u32();

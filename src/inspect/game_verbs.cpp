@@ -1,6 +1,5 @@
 // The verbs over a game installation: list the index, extract a resource,
 // show a string.
-#include <exception>
 #include <sstream>
 
 #include "common/common.h"
@@ -8,6 +7,7 @@
 #include "common/format.h"
 #include "common/parse_context.h"
 #include "gamefiles/game.h"
+#include "inspect/verb_support.h"
 #include "inspect/verbs.h"
 
 namespace vexmoor::inspect {
@@ -21,23 +21,6 @@ struct QuietCommon {
   std::istringstream input;
   Common common{console, errors, input};
 };
-
-int fail(std::ostream& err, const std::string& message) {
-  err << "vexmoor-inspect: " << message << "\n";
-  return 1;
-}
-
-// Runs `body`, turning a failure into the one-line message and status 1.
-template <class Body>
-int guarded(std::ostream& err, Body&& body) {
-  try {
-    return body();
-  } catch (const Failure& failure) {
-    return fail(err, failure.what());
-  } catch (const std::exception& failure) {
-    return fail(err, failure.what());
-  }
-}
 
 Verb list_verb() {
   Verb verb;

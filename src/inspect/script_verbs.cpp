@@ -5,7 +5,6 @@
 // The library's progress lines go to a discarded log; its reports (parse
 // errors with their positions, missing resources) go to the error stream
 // with the verb's one-line message after them.
-#include <exception>
 #include <sstream>
 
 #include "common/common.h"
@@ -15,6 +14,7 @@
 #include "common/parse_context.h"
 #include "dialogue/dialogue.h"
 #include "gamefiles/game.h"
+#include "inspect/verb_support.h"
 #include "inspect/verbs.h"
 #include "scripts/baf_parser.h"
 #include "scripts/baf_printer.h"
@@ -34,22 +34,6 @@ struct VerbCommon {
   std::istringstream input;
   Common common;
 };
-
-int fail(std::ostream& err, const std::string& message) {
-  err << "vexmoor-inspect: " << message << "\n";
-  return 1;
-}
-
-template <class Body>
-int guarded(std::ostream& err, Body&& body) {
-  try {
-    return body();
-  } catch (const Failure& failure) {
-    return fail(err, failure.what());
-  } catch (const std::exception& failure) {
-    return fail(err, failure.what());
-  }
-}
 
 // NAME from NAME or NAME.EXT, where EXT must be `ext` in any case.
 std::optional<std::string> resource_name(const std::string& word, const char* ext) {

@@ -18,6 +18,12 @@ const std::vector<std::string>* GameTable::find(std::string_view name) const {
   return it == latest_.end() ? nullptr : &rows_[it->second].values;
 }
 
+bool is_table_heading(const GameTable& table, size_t index) {
+  const std::vector<GameTableRow>& rows = table.rows();
+  if (rows.empty() || rows[0].name != "2DA") return false;
+  return index <= 1;
+}
+
 std::vector<std::string_view> split_table_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t start = 0;
@@ -111,7 +117,9 @@ int64_t decimal_or_zero(std::string_view text) {
 
 SpellLimitTable spell_limit_table(const GameTable& table) {
   SpellLimitTable result;
-  for (const GameTableRow& row : table.rows()) {
+  for (size_t i = 0; i < table.rows().size(); ++i) {
+    if (is_table_heading(table, i)) continue;
+    const GameTableRow& row = table.rows()[i];
     std::vector<int64_t> values;
     values.reserve(row.values.size());
     for (const std::string& value : row.values) values.push_back(decimal_or_zero(value));

@@ -45,6 +45,10 @@ class GameTable {
   std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> latest_;
 };
 
+// Whether row `index` of the table is its signature row ("2DA", first) or
+// the header row that follows it, rather than data.
+bool is_table_heading(const GameTable& table, size_t index);
+
 // Lines split at every run of CR and LF; no empty line is yielded.
 std::vector<std::string_view> split_table_lines(std::string_view text);
 // Fields split at every run of tabs and spaces; a line that begins or ends
@@ -95,7 +99,9 @@ std::array<int64_t, 9> max_spells_per_level(RulesContext& ctx, const CreatureCla
 std::array<int64_t, 9> max_spells_per_level(const SpellLimits& limits,
                                             const CreatureClassLevels& classes);
 SpellLimits read_spell_limits(Common& common, Game& target);
-// One table's rows by key; of rows with the same key the later one is kept.
+// One table's data rows by key; of rows with the same key the later one is
+// kept. The signature and header rows are left out: their key would be 0,
+// and level 0 would read the column labels as spell counts.
 SpellLimitTable spell_limit_table(const GameTable& table);
 
 // The display text of a Target item, spell or creature, or "Special" when it

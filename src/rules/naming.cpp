@@ -62,7 +62,9 @@ std::string candidate_name(NamingState& naming, Output& out, GameVariant source_
     return upper.size() == 8 ? with_first_replaced(upper) : "_" + upper;
   }
   if (kind == "SPL") return upper;
-  return "_" + upper;
+  // Only the random-treasure names reach here with 8 characters; a leading
+  // "_" would make a ninth, which no resource-name field can hold.
+  return upper.size() == 8 ? with_first_replaced(upper) : "_" + upper;
 }
 
 // A directory split into its drive ("C:" or "" for a POSIX root) and its

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/files.h"
 #include "common/format.h"
+#include "common/lexing.h"
 #include "common/parse_context.h"
 
 namespace vexmoor {
@@ -16,9 +17,15 @@ struct Token {
   std::string_view value;  // the bytes between the tildes of a string
 };
 
+// Blanks (form feeds among them) and comments move the column only, so that a
+// report shows the last token; comments nest, and tabs in them keep the
+// position right.
+constexpr BlankSyntax kRuleBlanks{
+    .blanks = " \f\r", .nested_comments = true, .columns_only = true};
+
 // Tokens on demand, so that errors come in file order. Every byte consumed
 // moves the position in the top parse context.
-class RuleLexer {
+class RuleLexer : private LexInput {
  public:
   // Where the report stands right after a token.
   struct Position {
@@ -28,7 +35,7 @@ class RuleLexer {
     std::string_view token;
   };
 
-  RuleLexer(ParseStack& parse, std::string_view text) : parse_(parse), text_(text) {}
+  RuleLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kRuleBlanks) {}
 
   Position after_last_token() const { return after_token_; }
 
@@ -43,59 +50,32 @@ class RuleLexer {
   }
 
   Token next() {
-    while (pos_ < text_.size()) {
-      char ch = text_[pos_];
-      switch (ch) {
-        case ' ':
-        case '\f':
-        case '\r':
-          advance_columns(1);
-          ++pos_;
-          continue;
-        case '\t':
-          parse_.note_tab();
-          ++pos_;
-          continue;
-        case '\n':
-          parse_.note_newline();
-          ++pos_;
-          continue;
-        case '/':
-          if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '/') {
-            size_t end = text_.find('\n', pos_);
-            if (end == std::string_view::npos) end = text_.size();
-            advance_columns(end - pos_);
-            pos_ = end;
-            continue;
-          }
-          if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '*') {
-            skip_block_comment();
-            continue;
-          }
-          empty_token();
-        case '~':
-          return string_token();
-        case '[':
-          return single(TokenKind::OpenBracket);
-        case ']':
-          return single(TokenKind::CloseBracket);
-        case '{':
-          return single(TokenKind::OpenBrace);
-        case '}':
-          return single(TokenKind::CloseBrace);
-        case '(':
-        case ')':
-        case '.':
-        case ',':
-        case '#':
-        case '!':
-          return single(TokenKind::Refused);
-        default:
-          empty_token();
-      }
+    skip_blanks_and_comments();
+    if (pos_ >= text_.size()) {
+      end_of_input();
+      return Token{};
     }
-    end_of_input();
-    return Token{};
+    switch (text_[pos_]) {
+      case '~':
+        return string_token();
+      case '[':
+        return single(TokenKind::OpenBracket);
+      case ']':
+        return single(TokenKind::CloseBracket);
+      case '{':
+        return single(TokenKind::OpenBrace);
+      case '}':
+        return single(TokenKind::CloseBrace);
+      case '(':
+      case ')':
+      case '.':
+      case ',':
+      case '#':
+      case '!':
+        return single(TokenKind::Refused);
+      default:
+        empty_token();
+    }
   }
 
  private:
@@ -115,10 +95,6 @@ class RuleLexer {
     }
   }
 
-  void advance_columns(size_t n) {
-    if (ParseContext* context = parse_.top_context()) context->column += static_cast<int>(n);
-  }
-
   Token single(TokenKind kind) {
     parse_.note_token(text_.substr(pos_, 1));
     token_noted(text_.substr(pos_, 1));
@@ -127,44 +103,11 @@ class RuleLexer {
   }
 
   Token string_token() {
-    size_t close = text_.find('~', pos_ + 1);
-    if (close == std::string_view::npos) empty_token();
-    std::string_view whole = text_.substr(pos_, close + 1 - pos_);
-    parse_.note_multiline_token(whole);
-    token_noted(whole);
-    pos_ = close + 1;
-    return Token{TokenKind::String, whole.substr(1, whole.size() - 2)};
-  }
-
-  // Comments nest; line feeds and tabs inside them keep the position right.
-  void skip_block_comment() {
-    ParseContext* context = parse_.top_context();
-    ParseContext at_start = context ? *context : ParseContext{};
     size_t start = pos_;
-    int depth = 0;
-    while (pos_ < text_.size()) {
-      if (text_.compare(pos_, 2, "/*") == 0) {
-        ++depth;
-        advance_columns(2);
-        pos_ += 2;
-      } else if (text_.compare(pos_, 2, "*/") == 0) {
-        advance_columns(2);
-        pos_ += 2;
-        if (--depth == 0) return;
-      } else {
-        char ch = text_[pos_++];
-        if (ch == '\n')
-          parse_.note_newline();
-        else if (ch == '\t')
-          parse_.note_tab();
-        else
-          advance_columns(1);
-      }
-    }
-    // Report the comment from its opening, so the user sees where it began.
-    if (context) *context = at_start;
-    parse_.note_multiline_token(text_.substr(start));
-    parse_.lex_error("unterminated comment");
+    std::optional<std::string_view> inner = read_delimited('~');
+    if (!inner) empty_token();
+    token_noted(text_.substr(start, pos_ - start));
+    return Token{TokenKind::String, *inner};
   }
 
   [[noreturn]] void empty_token() {
@@ -173,9 +116,6 @@ class RuleLexer {
                          context ? context->column : 0));
   }
 
-  ParseStack& parse_;
-  std::string_view text_;
-  size_t pos_ = 0;
   Position after_token_;
   bool seen_token_ = false;
 };

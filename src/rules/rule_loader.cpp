@@ -142,8 +142,7 @@ void load_interdialogue_rules(RulesContext& ctx) {
     if (row.values.empty()) continue;
     // The signature row and the header row (default value and column
     // labels) are not characters.
-    if ((i == 0 && row.name == "2DA") || (i == 1 && rows.size() >= 2 && rows[0].name == "2DA"))
-      continue;
+    if (is_table_heading(table, i)) continue;
     std::string name = row.name.substr(0, 8);
     ctx.rules.rule_table.add_rule(name, "interdia", row.values.front());
     ctx.rules.rule_table.add_rule(target_name(ctx, name, "CRE"), "interdia", row.values.front());

@@ -37,6 +37,7 @@ int32_t convert_dialogue_string(RulesContext& ctx, const StringValue& value) {
   if (const LocalString* local = std::get_if<LocalString>(&value))
     return new_target_string(ctx, local->spec);
   const TranslationRef& reference = std::get<TranslationRef>(value);
+  // One report per line, like every other line of the error files.
   ctx.common.out.report_error("CONVERT", "No translation provided for @%d\n", reference.number);
   throw Failure("cannot resolv trans str");
 }

@@ -3,14 +3,15 @@
 #include "common/error.h"
 #include "common/format.h"
 #include "common/latin1.h"
+#include "common/lexing.h"
 
 namespace vexmoor {
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_word_char(char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '#' || c == '-'; }
+bool is_word_char(char c) {
+  return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '#' || c == '-';
+}
 
 BafToken keyword_of(std::string_view word) {
   struct Keyword {
@@ -34,61 +35,14 @@ BafToken keyword_of(std::string_view word) {
 
 }  // namespace
 
-void BafLexer::skip_block_comment() {
-  int depth = 0;
-  while (pos_ < text_.size()) {
-    std::string_view two = text_.substr(pos_, 2);
-    if (two == "/*") {
-      ++depth;
-      pos_ += 2;
-      parse_.note_token(two);
-    } else if (two == "*/") {
-      --depth;
-      pos_ += 2;
-      parse_.note_token(two);
-      if (depth == 0) return;
-    } else if (text_[pos_] == '\n') {
-      parse_.note_newline();
-      ++pos_;
-    } else {
-      parse_.note_token(text_.substr(pos_, 1));
-      ++pos_;
-    }
-  }
-  parse_.lex_error("unterminated comment");
-}
+// A run of blanks (form feeds among them) is noted as one token; comments nest.
+constexpr BlankSyntax kBafBlanks{.blanks = " \r\f", .blank_runs = true, .nested_comments = true};
 
-void BafLexer::skip_blanks_and_comments() {
-  while (pos_ < text_.size()) {
-    char c = text_[pos_];
-    if (c == '\n') {
-      parse_.note_newline();
-      ++pos_;
-    } else if (c == '\t') {
-      parse_.note_tab();
-      ++pos_;
-    } else if (c == ' ' || c == '\r' || c == '\f') {
-      size_t start = pos_;
-      while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\r' || text_[pos_] == '\f'))
-        ++pos_;
-      parse_.note_token(text_.substr(start, pos_ - start));
-    } else if (text_.substr(pos_, 2) == "//") {
-      while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
-    } else if (text_.substr(pos_, 2) == "/*") {
-      skip_block_comment();
-    } else {
-      return;
-    }
-  }
-}
+BafLexer::BafLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kBafBlanks) {}
 
 BafLexeme BafLexer::next() {
-  skip_blanks_and_comments();
   BafLexeme t;
-  if (pos_ >= text_.size()) {
-    parse_.note_token("");
-    return t;
-  }
+  if (!skip_to_token()) return t;
   size_t start = pos_;
   char c = text_[pos_];
   auto invalid = [&]() {
@@ -97,40 +51,34 @@ BafLexeme BafLexer::next() {
   };
 
   if (c == '"' || c == '~') {
-    size_t close = text_.find(c, pos_ + 1);
-    if (close == std::string_view::npos) invalid();
-    pos_ = close + 1;
+    std::optional<std::string_view> inner = read_delimited(c);
+    if (!inner) invalid();
     t.kind = c == '"' ? BafToken::Quoted : BafToken::Tilde;
-    t.text.assign(text_.substr(start + 1, close - start - 1));
-    parse_.note_multiline_token(text_.substr(start, pos_ - start));
+    t.text.assign(*inner);
     return t;
   }
 
-  if (is_digit(c) || (c == '-' && pos_ + 1 < text_.size() && is_digit(text_[pos_ + 1]))) {
+  if (at_signed_number()) {
     bool negative = c == '-';
     if (negative) ++pos_;
     uint32_t base = 10;
-    if (text_.substr(pos_, 2) == "0x" && pos_ + 2 < text_.size() && is_digit(text_[pos_ + 2])) {
+    if (text_.substr(pos_, 2) == "0x" && pos_ + 2 < text_.size() && is_ascii_digit(text_[pos_ + 2])) {
       base = 16;
       pos_ += 2;
     }
-    uint32_t value = 0;
-    while (pos_ < text_.size() && is_digit(text_[pos_]))
-      value = value * base + static_cast<uint32_t>(text_[pos_++] - '0');
+    uint32_t value = read_digits(base);
     t.kind = BafToken::Number;
     t.number = static_cast<int32_t>(negative ? 0u - value : value);
-  } else if (is_letter(c)) {
+  } else if (is_ascii_letter(c)) {
     while (pos_ < text_.size() && is_word_char(text_[pos_])) ++pos_;
     t.kind = keyword_of(text_.substr(start, pos_ - start));
   } else if (c == '@') {
     ++pos_;
-    if (pos_ >= text_.size() || !is_digit(text_[pos_])) {
+    if (pos_ >= text_.size() || !is_ascii_digit(text_[pos_])) {
       pos_ = start;
       invalid();
     }
-    uint32_t value = 0;
-    while (pos_ < text_.size() && is_digit(text_[pos_]))
-      value = value * 10 + static_cast<uint32_t>(text_[pos_++] - '0');
+    uint32_t value = read_digits();
     t.kind = BafToken::Translation;
     t.number = static_cast<int32_t>(value);
   } else {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/lexing.h"
 #include "common/parse_context.h"
 
 namespace vexmoor {
@@ -44,22 +45,14 @@ struct BafLexeme {
   int32_t number = 0;
 };
 
-class BafLexer {
+class BafLexer : private LexInput {
  public:
-  BafLexer(ParseStack& parse, std::string_view text) : parse_(parse), text_(text) {}
+  BafLexer(ParseStack& parse, std::string_view text);
 
   // The next token. An unclosed comment is the reported lexer error
   // "unterminated comment"; any other character that starts no token fails
   // with "invalid character [%c]" without a report.
   BafLexeme next();
-
- private:
-  void skip_blanks_and_comments();
-  void skip_block_comment();
-
-  ParseStack& parse_;
-  std::string_view text_;
-  size_t pos_ = 0;
 };
 
 }  // namespace vexmoor

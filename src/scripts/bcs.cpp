@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "common/format.h"
+#include "common/lexing.h"
 
 namespace vexmoor {
 
@@ -18,41 +19,33 @@ struct Token {
   std::string_view text;  // keyword, string contents or spelling, inside the text
 };
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// A run of blanks is noted as one token; comments do not nest.
+constexpr BlankSyntax kBcsBlanks{.blank_runs = true};
 
-class BcsLexer {
+class BcsLexer : private LexInput {
  public:
-  BcsLexer(ParseStack& parse, std::string_view text) : parse_(parse), text_(text) {}
+  BcsLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kBcsBlanks) {}
 
   Token next() {
-    skip_blanks_and_comments();
     Token t;
-    if (pos_ >= text_.size()) {
-      parse_.note_token("");
-      return t;
-    }
+    if (!skip_to_token()) return t;
     size_t start = pos_;
     char c = text_[pos_];
     if (c == '"') {
-      size_t close = text_.find('"', pos_ + 1);
-      if (close == std::string_view::npos) invalid(c);
-      pos_ = close + 1;
+      std::optional<std::string_view> inner = read_delimited('"');
+      if (!inner) invalid_character();
       t.kind = Kind::String;
-      t.text = text_.substr(start + 1, close - start - 1);
-      parse_.note_multiline_token(text_.substr(start, pos_ - start));
+      t.text = *inner;
       return t;
     }
-    if (is_digit(c) || (c == '-' && pos_ + 1 < text_.size() && is_digit(text_[pos_ + 1]))) {
+    if (at_signed_number()) {
       bool negative = c == '-';
       if (negative) ++pos_;
-      uint32_t value = 0;
-      while (pos_ < text_.size() && is_digit(text_[pos_]))
-        value = value * 10 + static_cast<uint32_t>(text_[pos_++] - '0');
+      uint32_t value = read_digits();
       t.kind = Kind::Number;
       t.number = static_cast<int32_t>(negative ? 0u - value : value);
-    } else if (is_letter(c)) {
-      while (pos_ < text_.size() && is_letter(text_[pos_])) ++pos_;
+    } else if (is_ascii_letter(c)) {
+      while (pos_ < text_.size() && is_ascii_letter(text_[pos_])) ++pos_;
       t.kind = Kind::Keyword;
       t.text = text_.substr(start, pos_ - start);
       parse_.note_token(t.text);
@@ -65,48 +58,12 @@ class BcsLexer {
       ++pos_;
       t.kind = Kind::Punct;
     } else {
-      invalid(c);
+      invalid_character();
     }
     t.text = text_.substr(start, pos_ - start);
     parse_.note_token(t.text);
     return t;
   }
-
- private:
-  [[noreturn]] void invalid(char c) {
-    parse_.note_token(text_.substr(pos_, 1));
-    parse_.lex_error(format("invalid character [%c]", c));
-  }
-
-  void skip_blanks_and_comments() {
-    while (pos_ < text_.size()) {
-      char c = text_[pos_];
-      if (c == '\n') {
-        parse_.note_newline();
-        ++pos_;
-      } else if (c == '\t') {
-        parse_.note_tab();
-        ++pos_;
-      } else if (c == ' ' || c == '\r') {
-        size_t start = pos_;
-        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\r')) ++pos_;
-        parse_.note_token(text_.substr(start, pos_ - start));
-      } else if (text_.substr(pos_, 2) == "//") {
-        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
-      } else if (text_.substr(pos_, 2) == "/*") {
-        size_t close = text_.find("*/", pos_ + 2);
-        if (close == std::string_view::npos) parse_.lex_error("unterminated comment");
-        parse_.note_multiline_token(text_.substr(pos_, close + 2 - pos_));
-        pos_ = close + 2;
-      } else {
-        return;
-      }
-    }
-  }
-
-  ParseStack& parse_;
-  std::string_view text_;
-  size_t pos_ = 0;
 };
 
 class BcsParser {

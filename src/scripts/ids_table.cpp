@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/format.h"
 #include "common/latin1.h"
+#include "common/lexing.h"
 #include "gamefiles/not_found.h"
 
 namespace vexmoor {
@@ -76,19 +77,17 @@ std::string symbol_of_number(const IdsTable& table, int32_t number) {
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex_digit(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
+  if (is_ascii_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return c - 'A' + 10;
 }
 
 bool is_name_char(char c, bool wide) {
-  if (is_letter(c) || is_digit(c)) return true;
+  if (is_ascii_letter(c) || is_ascii_digit(c)) return true;
   switch (c) {
     case '_': case ' ': case '#': case '\'': case '-': case '.': case '/':
       return true;
@@ -109,18 +108,17 @@ struct Token {
   std::string text;  // word text (trailing spaces removed) or the punctuation
 };
 
-class IdsLexer {
+// Blanks are noted character by character; comments nest.
+constexpr BlankSyntax kIdsBlanks{.nested_comments = true};
+
+class IdsLexer : private LexInput {
  public:
   IdsLexer(ParseStack& parse, std::string_view text, bool wide)
-      : parse_(parse), text_(text), wide_(wide) {}
+      : LexInput(parse, text, kIdsBlanks), wide_(wide) {}
 
   Token next() {
-    skip_blanks_and_comments();
     Token t;
-    if (pos_ >= text_.size()) {
-      parse_.note_token("");
-      return t;
-    }
+    if (!skip_to_token()) return t;
     size_t start = pos_;
     char c = text_[pos_];
     if (c == '(' || c == ')' || c == ':' || c == '*' || c == ',') {
@@ -135,15 +133,13 @@ class IdsLexer {
         value = value * 16 + static_cast<uint32_t>(hex_value(text_[pos_++]));
       t.kind = Kind::Number;
       t.number = static_cast<int32_t>(value);
-    } else if (is_digit(c) || (c == '-' && pos_ + 1 < text_.size() && is_digit(text_[pos_ + 1]))) {
+    } else if (at_signed_number()) {
       bool negative = c == '-';
       if (negative) ++pos_;
-      uint32_t value = 0;
-      while (pos_ < text_.size() && is_digit(text_[pos_]))
-        value = value * 10 + static_cast<uint32_t>(text_[pos_++] - '0');
+      uint32_t value = read_digits();
       t.kind = Kind::Number;
       t.number = static_cast<int32_t>(negative ? 0u - value : value);
-    } else if (is_letter(c) || c == '_') {
+    } else if (is_ascii_letter(c) || c == '_') {
       ++pos_;
       // '/' is a name character, but a comment still ends the word.
       while (pos_ < text_.size() && is_name_char(text_[pos_], wide_) &&
@@ -154,8 +150,7 @@ class IdsLexer {
       while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
       t.text.assign(word);
     } else {
-      parse_.note_token(text_.substr(pos_, 1));
-      parse_.lex_error(format("invalid character [%c]", c));
+      invalid_character();
     }
     parse_.note_token(text_.substr(start, pos_ - start));
     if (t.kind == Kind::Number) t.text.assign(text_.substr(start, pos_ - start));
@@ -167,56 +162,7 @@ class IdsLexer {
     return text_[at] == '/' && at + 1 < text_.size() && (text_[at + 1] == '/' || text_[at + 1] == '*');
   }
 
-  void skip_blanks_and_comments() {
-    while (pos_ < text_.size()) {
-      char c = text_[pos_];
-      if (c == '\n') {
-        parse_.note_newline();
-        ++pos_;
-      } else if (c == '\t') {
-        parse_.note_tab();
-        ++pos_;
-      } else if (c == ' ' || c == '\r') {
-        parse_.note_token(text_.substr(pos_, 1));
-        ++pos_;
-      } else if (text_.substr(pos_, 2) == "//") {
-        while (pos_ < text_.size() && text_[pos_] != '\n') ++pos_;
-      } else if (text_.substr(pos_, 2) == "/*") {
-        skip_block_comment();
-      } else {
-        return;
-      }
-    }
-  }
-
-  void skip_block_comment() {
-    int depth = 0;
-    while (pos_ < text_.size()) {
-      std::string_view two = text_.substr(pos_, 2);
-      if (two == "/*") {
-        ++depth;
-        pos_ += 2;
-        parse_.note_token(two);
-      } else if (two == "*/") {
-        --depth;
-        pos_ += 2;
-        parse_.note_token(two);
-        if (depth == 0) return;
-      } else if (text_[pos_] == '\n') {
-        parse_.note_newline();
-        ++pos_;
-      } else {
-        parse_.note_token(text_.substr(pos_, 1));
-        ++pos_;
-      }
-    }
-    parse_.lex_error("unterminated comment");
-  }
-
-  ParseStack& parse_;
-  std::string_view text_;
   bool wide_;
-  size_t pos_ = 0;
 };
 
 class IdsParser {

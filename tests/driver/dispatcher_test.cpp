@@ -5,25 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/files.h"
 #include "driver/run_context.h"
-#include "gamefiles/game.h"
-#include "support/fixture_game.h"
-#include "support/test_env.h"
+#include "support/two_game_run.h"
 
 namespace vexmoor {
 namespace {
 
-using testing::FixtureGame;
-using testing::TempDir;
-
 // A BG1 Source and a BG2 Target below a temporary folder, loaded into a
 // fresh run context; error files go to <dir>/errors.
-class DispatcherTest : public ::testing::Test {
+class DispatcherTest : public testing::TwoGameRunTest {
  protected:
   void SetUp() override {
     source.add_biff_file("data\\A.bif", "SPLASH", "BAM", "bam bytes");
@@ -32,30 +25,10 @@ class DispatcherTest : public ::testing::Test {
     target.add_override("SPECIFIC.IDS", "IDS V1.0\n1 GOOD_GUY\n");
   }
 
-  void load() {
-    ctx.common.out.set_error_directory(dir / "errors");
-    ctx.games.source = load_game(ctx.common, {source.write(dir / "bg1")});
-    ctx.games.target = load_game(ctx.common, {target.write(dir / "bg2")});
-    ctx.config.source_directory = dir / "bg1";
-    ctx.config.target_directory = dir / "bg2";
-    console.str("");
-  }
-
-  std::string error_file(const std::string& category) {
-    std::string path = dir / ("errors/" + category);
-    return file_exists(path) ? testing::read_file(path) : "";
-  }
-
   int count_of(const std::string& type) {
     auto found = ctx.conversion_counts.find(type);
     return found == ctx.conversion_counts.end() ? 0 : found->second;
   }
-
-  TempDir dir;
-  FixtureGame source, target;
-  std::ostringstream console, errors;
-  std::istringstream input;
-  RunContext ctx{console, errors, input};
 };
 
 TEST_F(DispatcherTest, NamesThatNeedNoConversionAnswerAtOnce) {
@@ -174,6 +147,17 @@ TEST_F(DispatcherTest, FixedFailuresOfTheTypeTable) {
       {"X", "", "cannot convert: unknown resource type: "},
       {"X", "cre", "cannot convert: unknown resource type: cre"},
       {"X", "WED", "cannot convert WED: not yet supported"},
+      {"X", "2DA", "cannot convert: unexpected"},
+      {"X", "IDS", "cannot convert: unexpected"},
+      {"X", "PLT", "cannot convert: unexpected"},
+      {"X", "PRO", "cannot convert: unexpected"},
+      {"X", "ARE", "cannot convert ARE: not yet supported"},
+      {"X", "ITM", "cannot convert ITM: not yet supported"},
+      {"X", "GAM", "cannot convert GAM: not yet supported"},
+      {"X", "SPL", "cannot convert SPL: not yet supported"},
+      {"X", "STO", "cannot convert STO: not yet supported"},
+      {"X", "WMP", "cannot convert WMP: not yet supported"},
+      {"X", "eff", "cannot convert: unknown resource type: eff"},
   };
   for (const Case& c : cases) {
     try {
@@ -229,8 +213,16 @@ TEST_F(DispatcherTest, RuleCategoriesGetTheirDefaultAnswersUncounted) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(ctx.convert_resource(c.name, c.category), c.answer) << c.name << "." << c.category;
+  // The categories answered by the name itself, and the last empty default.
+  for (const char* category :
+       {"align", "ea", "gender", "general", "kit", "not_found", "object", "projectl", "race",
+        "spell", "srcicon", "srcop", "srcslot", "state", "stats", "targicon", "targop",
+        "targslot", "time", "timeoday"})
+    EXPECT_EQ(ctx.convert_resource("Some_Name", category), "Some_Name") << category;
+  EXPECT_EQ(ctx.convert_resource("X", "is_npc_script"), "");
   EXPECT_TRUE(ctx.conversion_counts.empty());
   EXPECT_EQ(error_file("SPECIFIC"), "Specific [NOBODY] not found in Target\n");
+  EXPECT_EQ(error_file("CONVERT"), "");
 }
 
 TEST_F(DispatcherTest, SpecificFilesLimitWhichAreasAreFollowed) {

@@ -45,6 +45,11 @@ class SampleRun : public ::testing::Test {
     return run_program(ctx_, args);
   }
 
+  size_t source_resource_count() {
+    CapturedCommon common;
+    return load_game(common.common, std::vector<std::string>{sample_.source}).key.resources.size();
+  }
+
   TempDir dir_;
   testing::SampleInstallation sample_;
   std::ostringstream console_, errors_;
@@ -93,7 +98,9 @@ TEST_F(SampleRun, CarriedOverResourcesAreLinkedAndStringsAppended) {
   EXPECT_NE(console.find("Converted BAM: 1\n"), std::string::npos) << console;
   EXPECT_NE(console.find("Converted MOS: 1\n"), std::string::npos);
   EXPECT_NE(console.find("Converted WAV: 1\n"), std::string::npos);
-  EXPECT_NE(console.find("Converted 3/"), std::string::npos);
+  // 3 of the Source's 8 resources: 37.5 truncates to 37.
+  ASSERT_EQ(source_resource_count(), 8u);
+  EXPECT_NE(console.find("Converted 3/8 = 37%\n"), std::string::npos) << console;
   std::string log = testing::read_file(sample_.target + "/vexmoor.log");
   EXPECT_NE(log.find("\n\t\tGlintel Timings\n"), std::string::npos);
 
@@ -114,6 +121,18 @@ TEST_F(SampleRun, LinkedResourcesReadBackThroughTheTargetIndex) {
   ScopedCwd cwd(sample_.target);
   EXPECT_EQ(load_resource(common.common, target, "_KHALI01", "WAV").contents,
             load_resource(common.common, source, "KHALI01", "WAV").contents);
+}
+
+TEST_F(SampleRun, TargetFilesAreRewrittenUnderTheInstallationsOwnSpelling) {
+  std::filesystem::rename(sample_.target + "/chitin.key", sample_.target + "/CHITIN.KEY");
+  std::filesystem::rename(sample_.target + "/dialog.tlk", sample_.target + "/Dialog.TLK");
+  ASSERT_EQ(run({"vexmoor", "khali01.wav"}, "K\nN\n"), 0) << console_.str();
+  for (const char* second : {"chitin.key", "dialog.tlk"})
+    EXPECT_FALSE(std::filesystem::exists(sample_.target + "/" + second)) << second;
+  CapturedCommon common;
+  Game target = load_game(common.common, std::vector<std::string>{sample_.target});
+  EXPECT_NE(lookup_resource(target.key, "_KHALI01", "WAV"), nullptr);
+  EXPECT_EQ(target.dialog[1].text, "Converted with Vexmoor");
 }
 
 TEST_F(SampleRun, AClosedInputStopsAtTheFirstQuestion) {

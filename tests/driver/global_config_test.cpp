@@ -51,6 +51,22 @@ TEST(GlobalConfig, MalformedEntriesEndTheProgram) {
   }
 }
 
+TEST(GlobalConfig, EveryPlainKeyTakesExactlyOneValue) {
+  for (const char* key :
+       {"source", "target", "source.variant", "target.variant", "parse.rules.in",
+        "premade.npc.directory", "random.spawn.cre", "bringer.cre", "blank.script.bcs",
+        "tra.directory", "error.files.in", "delete.files.in", "copy.to.target.override",
+        "copy.to.source.override", "backup.files.in"}) {
+    for (const char* values : {"[ ]", "[ ~a~ ~b~ ]"}) {
+      ConfigHarness h;
+      const std::string text = std::string("~") + key + "~ " + values;
+      EXPECT_EQ(exit_status_of([&] { apply_text(h, text); }), 1) << text;
+      EXPECT_EQ(h.console.str(), std::string("ERROR: unknown global configuration [") + key + "]\n")
+          << text;
+    }
+  }
+}
+
 TEST(GlobalConfig, NonNumericStrrefIsAParseError) {
   ConfigHarness h;
   EXPECT_EQ(exit_status_of([&] { apply_text(h, "~set.strref~ ~12x~ ~text~"); }), 1);

@@ -80,10 +80,13 @@ TEST(KitChoices, KitFilesInstallUnderTheNameAfterTheirLastUnderscore) {
   h.dir.write("vexmoor/kits/xzar/sorcerer_xzar4.cre", "sorcerer xzar");
   h.dir.write("vexmoor/kits/xzar/SORCERER_xzar.cre", "sorcerer xzar 1");
   h.dir.write("vexmoor/kits/xzar/wizard_xzar4.cre", "wizard xzar");
+  // The prefix must begin the file name.
+  h.dir.write("vexmoor/kits/xzar/old_sorcerer_xzar5.cre", "old sorcerer xzar");
   h.dir.write("bg1/override/xzar4.cre", "source xzar");
   ask_rare_sounds_and_kits(h.ctx);
   EXPECT_EQ(h.dir.read("bg1/override/xzar4.cre"), "sorcerer xzar");
   EXPECT_EQ(h.dir.read("bg1/override/xzar.cre"), "sorcerer xzar 1");
+  EXPECT_FALSE(h.in_override("xzar5.cre"));
   EXPECT_EQ(h.dir.read("vexmoor/copyback/xzar4.cre"), "source xzar");
   restore_source(h.ctx);
   EXPECT_EQ(h.dir.read("bg1/override/xzar4.cre"), "source xzar");

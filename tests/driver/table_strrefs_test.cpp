@@ -5,20 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
 
 #include "common/files.h"
-#include "driver/run_context.h"
-#include "gamefiles/game.h"
-#include "support/fixture_game.h"
-#include "support/test_env.h"
+#include "support/two_game_run.h"
 
 namespace vexmoor {
 namespace {
-
-using testing::FixtureGame;
-using testing::TempDir;
 
 TEST(TranslateTableStrrefs, RebuildsLinesAndFieldsAndConvertsLargeNumbers) {
   auto convert = [](int32_t strref) { return strref - 10000 + 7; };
@@ -36,7 +29,7 @@ TEST(TranslateTableStrrefs, RebuildsLinesAndFieldsAndConvertsLargeNumbers) {
   for (const Case& c : cases) EXPECT_EQ(translate_table_strrefs(c.in, convert), c.out) << c.in;
 }
 
-class TableStrrefsTest : public ::testing::Test {
+class TableStrrefsTest : public testing::TwoGameRunTest {
  protected:
   void SetUp() override {
     for (int i = 0; i < 10001; ++i) source.add_string("Line " + std::to_string(i));
@@ -46,21 +39,6 @@ class TableStrrefsTest : public ::testing::Test {
     source.add_override("ISLOFF.2DA", "2DA V1.0\n*\nB 10000\n");
   }
 
-  void load() {
-    ctx.common.out.set_error_directory(dir / "errors");
-    ctx.games.source = load_game(ctx.common, {source.write(dir / "bg1")});
-    ctx.games.target = load_game(ctx.common, {target.write(dir / "bg2")});
-    ctx.config.source_directory = dir / "bg1";
-    ctx.config.target_directory = dir / "bg2";
-    ctx.new_strings.set_next_new_strref(static_cast<int32_t>(ctx.games.target.dialog.size()));
-    console.str("");
-  }
-
-  TempDir dir;
-  FixtureGame source, target;
-  std::ostringstream console, errors;
-  std::istringstream input;
-  RunContext ctx{console, errors, input};
   int32_t target_line = 0;
 };
 
@@ -80,6 +58,14 @@ TEST_F(TableStrrefsTest, IslandTablesNeedTheExpansion) {
   EXPECT_FALSE(file_exists(dir / "bg2/override/ISLOFF.2DA"));
 
   source.add_file("data/expareas.bif", "expansion");
+  load();
+  convert_table_strrefs(ctx, "ISLOFF");
+  EXPECT_EQ(testing::read_file(dir / "bg2/override/ISLOFF.2DA"),
+            "2DA V1.0 \n* \nB " + std::to_string(target_line) + " \n");
+}
+
+TEST_F(TableStrrefsTest, ExpansionIsFoundInAnySpelling) {
+  source.add_file("Data/ExpAreas.BIF", "expansion");
   load();
   convert_table_strrefs(ctx, "ISLOFF");
   EXPECT_EQ(testing::read_file(dir / "bg2/override/ISLOFF.2DA"),

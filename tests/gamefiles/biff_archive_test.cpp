@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include "common/format.h"
 #include "support/fixture_bytes.h"
 #include "support/test_env.h"
 
@@ -71,8 +72,8 @@ TEST(Biff, CompressedArchiveMatchesPlainForEveryLayout) {
       Bytes packed = bifc_bytes(plain, block_size);
       auto biff = open(cc, dir, packed);
       EXPECT_TRUE(biff->compressed);
-      EXPECT_EQ(cc.console.str(), "[" + (dir / "a.bif") + "] " + std::to_string(packed.size()) +
-                                      " bytes (compressed), 4 files, 2 tilesets\n");
+      EXPECT_EQ(cc.console.str(), format("[%s] %zu bytes (compressed), 4 files, 2 tilesets\n",
+                                         (dir / "a.bif").c_str(), packed.size()));
       // Backwards first, so that the lazily walked block list is tested
       // both when it must grow and when it is already known.
       for (int i = 3; i >= 0; --i)
@@ -106,6 +107,34 @@ TEST(Biff, CompressedRangeTakesOnlyTheOverlappingBlockBytes) {
     EXPECT_EQ(std::string(failure.what()),
               "[" + biff.file_name + "]: the compressed stream ends at byte 300, inside the range 250--301");
   }
+}
+
+// A damaged size reaching past the stream fails on the block headers alone:
+// nothing is inflated (the damaged second block would warn) or held.
+TEST(Biff, RangePastTheStreamFailsBeforeInflating) {
+  CapturedCommon cc;
+  TempDir dir;
+  Bytes good = bifc_block(pattern_bytes(100, 1));
+  Bytes spoiled = le32(100) + le32(20) + Bytes(20, 'x');
+  Bytes packed = Bytes("BIFCV1.0") + le32(200) + good + spoiled;
+  dir.write("r.bif", packed);
+  Biff biff;
+  biff.file_name = dir / "r.bif";
+  biff.compressed = true;
+  biff.disk_size = packed.size();
+  biff.handle = FileHandle(::open(biff.file_name.c_str(), O_RDONLY));
+  for (uint64_t length : {uint64_t{1000}, uint64_t{0xFFFFFFFF} * 0xFFFFFFFF}) {
+    try {
+      read_compressed_range(cc.common.out, biff, 10, length);
+      FAIL();
+    } catch (const Failure& failure) {
+      EXPECT_EQ(std::string(failure.what()),
+                "[" + biff.file_name + "]: the compressed stream ends at byte 200, inside the range "
+                "10--" + std::to_string(10 + length));
+    }
+  }
+  EXPECT_EQ(cc.console.str(), "");
+  EXPECT_EQ(read_compressed_range(cc.common.out, biff, 10, 20), pattern_bytes(100, 1).substr(10, 20));
 }
 
 TEST(Biff, DamagedBlockOutsideTheRequestIsNeverInflated) {
@@ -262,6 +291,49 @@ TEST(Biff, TruncationSweep) {
           EXPECT_EQ(extract_tileset(cc.common.out, *biff, static_cast<int>(i)),
                     sample.tilesets[i].data);
         } catch (const Failure&) {
+        }
+      }
+    }
+  }
+}
+
+// Every 32-bit field of a valid archive overwritten with extreme values
+// either fails cleanly or yields entries of the sizes the tables declare;
+// huge counts and sizes must not turn into huge allocations.
+TEST(Biff, CorruptionSweep) {
+  Sample sample;
+  sample.files[3].data = pattern_bytes(90, 3);
+  sample.tilesets[0] = {3, 20, pattern_bytes(60, 4)};
+  Bytes plain = biff_bytes(sample.files, sample.tilesets);
+  for (bool compressed : {false, true}) {
+    Bytes full = compressed ? bifc_bytes(plain, 50) : plain;
+    TempDir dir;
+    for (size_t at = 8; at + 4 <= full.size(); ++at) {
+      for (uint32_t value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u}) {
+        SCOPED_TRACE(::testing::Message() << "compressed " << compressed << " at " << at);
+        Bytes bytes = full;
+        write_u32(bytes, at, value);
+        CapturedCommon cc;
+        std::unique_ptr<Biff> biff;
+        try {
+          biff = open(cc, dir, bytes);
+        } catch (const Failure&) {
+          continue;
+        }
+        for (size_t i = 0; i < biff->files.size() && i < 8; ++i) {
+          try {
+            EXPECT_EQ(extract_file(cc.common.out, *biff, static_cast<int>(i)).size(),
+                      biff->files[i].size);
+          } catch (const Failure&) {
+          }
+        }
+        for (size_t i = 0; i < biff->tilesets.size() && i < 8; ++i) {
+          try {
+            const BiffTilesetEntry& t = biff->tilesets[i];
+            EXPECT_EQ(extract_tileset(cc.common.out, *biff, static_cast<int>(i)).size(),
+                      uint64_t{t.tile_count} * t.tile_size);
+          } catch (const Failure&) {
+          }
         }
       }
     }

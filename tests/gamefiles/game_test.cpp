@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/format.h"
 #include "gamefiles/text_cipher.h"
 #include "support/fixture_game.h"
 #include "support/test_env.h"
@@ -222,6 +223,8 @@ TEST_F(GameTest, EncryptedTextFiles) {
   fixture.add_override("OTHER.BCS", encrypt_text_file("SC\n"));
   Game game = load(fixture);
   EXPECT_EQ(load_resource(cc.common, game, "LONG", "2DA").contents, long_text);
+  // The same file asked for in lower case is decoded alike.
+  EXPECT_EQ(load_resource(cc.common, game, "long", "2da").contents, long_text);
   EXPECT_EQ(load_resource(cc.common, game, "SHORT", "2DA").contents.size(), 3u);
   EXPECT_EQ(load_resource(cc.common, game, "MARK", "2DA").contents, "\xFF\xFF");
   EXPECT_EQ(load_resource(cc.common, game, "PLAIN", "IDS").contents, "IDS V1.0\n");
@@ -232,7 +235,7 @@ TEST_F(GameTest, EncryptedTextFiles) {
 
 TEST_F(GameTest, FemaleTablePadding) {
   FixtureGame fixture;
-  for (int i = 0; i < 5; ++i) fixture.add_string("s" + std::to_string(i));
+  for (int i = 0; i < 5; ++i) fixture.add_string(format("s%d", i));
   fixture.add_female_table();
   for (int i = 0; i < 3; ++i) fixture.add_female_only_string("f" + std::to_string(i));
   fixture.write(dir.path());
@@ -287,7 +290,7 @@ TEST_F(GameTest, SetString) {
 
 TEST_F(GameTest, AppendStrings) {
   FixtureGame fixture;
-  for (int i = 0; i < 100; ++i) fixture.add_string("s" + std::to_string(i));
+  for (int i = 0; i < 100; ++i) fixture.add_string(format("s%d", i));
   fixture.add_female_table();
   Game game = load(fixture);
   append_strings(cc.common, game, {{{"one", "S1", "fone", ""}, 100}, {{"two!", "", "", ""}, 101}});

@@ -162,6 +162,14 @@ TEST(KeyIndex, BadInput) {
     }
   }
 
+  // An empty table is never read: its offset may point anywhere.
+  Bytes no_resources = key_bytes({{"data\\A.bif", 0, 1}}, {});
+  write_u32(no_resources, 20, 0xFFFFFFF0);
+  EXPECT_EQ(load_key(cc.common, "k", no_resources).biffs.size(), 1u);
+  Bytes no_archives = key_bytes({}, {{"X", 1009, 0}});
+  write_u32(no_archives, 16, 0xFFFFFFF0);
+  EXPECT_EQ(load_key(cc.common, "k", no_archives).resources.size(), 1u);
+
   Bytes huge = sample_key();
   write_u32(huge, 12, 0xFFFFFFFF);  // resource count
   EXPECT_THROW(load_key(cc.common, "k", huge), Failure);
@@ -177,6 +185,29 @@ TEST(KeyIndex, BadInput) {
     EXPECT_EQ(std::string(failure.what()),
               "[k] archive entry 0: name at 2147483647 (18 bytes) lies outside the " +
                   std::to_string(far_name.size()) + " bytes of the file");
+  }
+}
+
+// Every 32-bit field overwritten with extreme values fails cleanly or loads
+// an index whose look-ups stay inside its tables.
+TEST(KeyIndex, CorruptionSweep) {
+  Bytes full = sample_key();
+  for (size_t at = 8; at + 4 <= full.size(); ++at) {
+    for (uint32_t value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u}) {
+      Bytes bytes = full;
+      write_u32(bytes, at, value);
+      CapturedCommon cc;
+      try {
+        KeyIndex key = load_key(cc.common, "k", bytes);
+        for (const KeyResourceEntry& entry : key.resources) {
+          try {
+            locate_in_biff(key, entry.name, extension_of_type(entry.type_code));
+          } catch (const Failure&) {
+          }
+        }
+      } catch (const Failure&) {
+      }
+    }
   }
 }
 

@@ -98,6 +98,24 @@ TEST(Tlk, TruncationSweep) {
   }
 }
 
+// Every 32-bit field overwritten with extreme values fails cleanly or loads
+// the entries with their texts or empty texts.
+TEST(Tlk, CorruptionSweep) {
+  Bytes full = tlk_bytes(sample_entries());
+  for (size_t at = 8; at + 4 <= full.size(); ++at) {
+    for (uint32_t value : {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00010000u}) {
+      Bytes bytes = full;
+      write_u32(bytes, at, value);
+      CapturedCommon cc;
+      try {
+        TlkTable table = load_tlk(cc.common, "t", bytes);
+        EXPECT_LE(table.size(), full.size() / 26) << at;
+      } catch (const Failure&) {
+      }
+    }
+  }
+}
+
 TEST(Tlk, DescribeStrref) {
   TlkTable table{{0, "GREET01", 0, 0, "Hello"}, {0, "", 0, 0, "Plain"}, {0, "", 0, 0, "a\r\n\nb\rc"}};
   struct Row {

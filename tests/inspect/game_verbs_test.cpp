@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
+#include "inspect/inspect_outcome.h"
 #include "inspect/verbs.h"
 #include "support/fixture_game.h"
 #include "support/test_env.h"
@@ -10,19 +9,9 @@ namespace vexmoor {
 namespace {
 
 using testing::FixtureGame;
+using testing::inspect;
+using testing::Outcome;
 using testing::TempDir;
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome inspect(const std::vector<std::string>& words) {
-  std::ostringstream out, err;
-  int status = inspect::run_inspect(words, out, err);
-  return {status, out.str(), err.str()};
-}
 
 class InspectTest : public ::testing::Test {
  protected:

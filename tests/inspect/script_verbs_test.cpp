@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "dialogue/dialogue.h"
+#include "inspect/inspect_outcome.h"
 #include "inspect/verbs.h"
 #include "support/fixture_game.h"
 #include "support/test_env.h"
@@ -12,19 +11,9 @@ namespace {
 
 using testing::CapturedCommon;
 using testing::FixtureGame;
+using testing::inspect;
+using testing::Outcome;
 using testing::TempDir;
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome inspect(const std::vector<std::string>& words) {
-  std::ostringstream out, err;
-  int status = inspect::run_inspect(words, out, err);
-  return {status, out.str(), err.str()};
-}
 
 const char* kSource =
     "IF\n"

@@ -73,6 +73,8 @@ TEST(MaxSpells, AddsClassRowsAndBonusesWhereTheClassGivesSpells) {
       {{{kCleric, 7}}, {}},   // no row for the level
       {{{kDruid, 1}}, {}},    // no table for the class
       {{{kRogue, 10}}, {}},
+      // Level 0 has no row: the header's column labels are not counts.
+      {{{kCleric, 0}}, {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(max_spells_per_level(limits, c.classes), c.expected)

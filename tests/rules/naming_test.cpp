@@ -36,7 +36,13 @@ TEST(TargetName, FollowsTheRuleOfTheTypeAndLength) {
                       {"PORTRAIT", "BMP", "_ORTRAIT"},
                       {"PIC", "BMP", "_IC"},
                       {"MAP", "MOS", "_AP"},
-                      {"RNDTRE03", "CRE", "_RNDTRE03"},  // the exemption is for length only
+                      // The random-treasure exemption keeps items whole; any other
+                      // type still fits eight characters.
+                      {"RNDTRE03", "CRE", "_NDTRE03"},
+                      {"RNDTRE03", "DLG", "_NDTRE03"},
+                      {"RNDTRE03", "SPL", "RNDTRE03"},
+                      {"RNDTRE03", "MOS", "_NDTRE03"},
+                      {"RNDTRE03", "ARE", "FWDTRE03"},
                       {"ABCDEFGH", "BCS", "_BCDEFGH"},
                   });
 }
@@ -60,6 +66,10 @@ TEST(TargetName, CollisionsTakeNumberedNamesGlobalToTheRun) {
                       {"YBCDEFGH", "ITM", "_1_YBCDE"},
                   });
   EXPECT_EQ(f.rules.naming.taken_names.at(NamePairKey{"_0_XBCDE", "CRE"}), "XBCDEFGH");
+
+  // The number is written in upper-case hexadecimal.
+  f.rules.naming.next_collision_number = 10;
+  EXPECT_EQ(target_name(f.ctx, "ZBCDEFGH", "CRE"), "_A_ZBCDE");
 }
 
 TEST(TargetName, ACollisionWhoseNumberedNameIsTakenFails) {

@@ -107,6 +107,23 @@ TEST(ApplyRule, FillsTheSideTables) {
   EXPECT_EQ(f.rule("GUARD", "cre_script_tweak"), "SHOUT");
 }
 
+TEST(ApplyRule, EachWeaponCategoryFillsItsOwnTable) {
+  LoaderFixture f;
+  const std::pair<const char*, WeaponTiers RuleState::*> tables[] = {
+      {"random_arrow", &RuleState::random_arrow},   {"random_bolt", &RuleState::random_bolt},
+      {"random_bow", &RuleState::random_bow},       {"random_bullet", &RuleState::random_bullet},
+      {"random_melee", &RuleState::random_melee},   {"random_sling", &RuleState::random_sling},
+      {"random_xbow", &RuleState::random_xbow},
+  };
+  for (const auto& [category, table] : tables)
+    f.apply(std::string("~2.") + category + "~ [ ~" + category + "~ ]");
+  for (const auto& [category, table] : tables) {
+    const WeaponTiers& tiers = f.rules.*table;
+    EXPECT_EQ(tiers[2], std::vector<std::string>{category}) << category;
+    EXPECT_TRUE(tiers[0].empty() && tiers[1].empty()) << category;
+  }
+}
+
 TEST(ApplyRule, FailingEntriesSayWhy) {
   struct Case {
     const char* text;

@@ -106,6 +106,60 @@ TEST_F(TranslateEffectsTest, ConvertedEffectsAreSortedByOpcodeThenByEveryField) 
                                                   effect(67, 0, 0, "_WOLF"), effect(139, -1)}));
 }
 
+// Every Target opcode that carries a reference, each with its own number;
+// a rule per type answers the resource REF, so a wrong type shows.
+class EffectReferenceTableTest : public TranslateTest {
+ protected:
+  static constexpr std::pair<const char*, const char*> kReferences[] = {
+      {"Cast_spell", "SPL"},         {"Cast_spell_scroll", "SPL"},
+      {"Give_innate_ability", "SPL"}, {"Learn_spell", "SPL"},
+      {"Remove_spell", "SPL"},       {"Create_inventory_item", "ITM"},
+      {"Create_item", "ITM"},        {"Create_item_in_slot", "ITM"},
+      {"Disallow_item", "ITM"},      {"Remove_inventory_item", "ITM"},
+      {"Remove_item", "ITM"},        {"Polymorph", "CRE"},
+      {"Summon_creature", "CRE"},    {"Unsummon_creature", "CRE"},
+      {"Replace_self", "CRE"},       {"Set_AI_script", "BCS"},
+      {"Play_sound", "WAV"},         {"Play_movie", "MVE"},
+      {"Change_portrait", "BMP"},    {"Change_name", ""},
+      {"Display_string", ""},
+  };
+
+  void SetUp() override {
+    std::string source_ops = "IDS V1.0\n", target_ops = "IDS V1.0\n";
+    uint16_t number = 1;
+    for (const auto& [symbol, type] : kReferences) {
+      source_ops += std::to_string(number) + " " + symbol + "\n";
+      target_ops += std::to_string(number + 100) + " " + symbol + "\n";
+      ++number;
+    }
+    source.add_override("SRCOP.IDS", source_ops);
+    target.add_override("TARGOP.IDS", target_ops);
+    source.add_string("<NO TEXT>");
+    hello = source.add_string("Hello");
+    load();
+    for (const char* type : {"SPL", "ITM", "CRE", "BCS", "WAV", "MVE", "BMP"})
+      ctx.rules.rule_table.add_rule("REF", type, std::string("AS_") + type);
+  }
+
+  int32_t hello = 0;
+};
+
+TEST_F(EffectReferenceTableTest, EachSymbolConvertsTheFieldOfItsKind) {
+  RulesContext rc = rules();
+  int32_t first_new = static_cast<int32_t>(ctx.games.target.dialog.size());
+  uint16_t number = 1;
+  for (const auto& [symbol, type] : kReferences) {
+    std::vector<EffectRecord> converted = convert_effect(rc, "SPWI101", effect(number, hello, 0, "ref"));
+    std::string kind(type);
+    EffectRecord expected =
+        effect(static_cast<uint16_t>(number + 100), kind.empty() ? first_new : hello, 0,
+               kind.empty() ? "ref" : "AS_" + kind);
+    EXPECT_EQ(converted, std::vector<EffectRecord>{expected}) << symbol;
+    ++number;
+  }
+  EXPECT_EQ(error_file("OPCODE"), "");
+}
+
 TEST(EffectRecord, ReadsWhatItWritesAndRefusesATruncatedRecord) {
   EffectRecord e = effect(0x1234, -7, 0x01020304, "SPWI304");
   e.power = 3;
