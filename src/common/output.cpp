@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "common/error.h"
+#include "common/files.h"
 #include "common/format.h"
 
 namespace vexmoor {
@@ -68,7 +69,8 @@ void Output::report_error_text(const std::string& category, const std::string& t
     // until the user created it by hand.
     std::error_code ec;
     std::filesystem::create_directories(error_directory_, ec);
-    std::string path = error_directory_ + "/" + category;
+    // A category names a file of the error folder and never a path out of it.
+    std::string path = join_under(error_directory_, category);
     auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
     if (!*file) throw Failure(format("%s: %s", path.c_str(), std::strerror(errno)));
     it = error_files_.emplace(category, std::move(file)).first;

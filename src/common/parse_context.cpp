@@ -1,5 +1,7 @@
 #include "common/parse_context.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -50,6 +52,8 @@ void ParseStack::note_token(std::string_view token) {
 void ParseStack::note_multiline_token(std::string_view token) {
   if (stack_.empty()) return;
   ParseContext& c = stack_.back();
+  // The length is this token's alone: counting on from the previous token
+  // would make a report's column range cover both.
   c.token_length = 0;
   for (char ch : token) {
     if (ch == '\n') {
@@ -152,6 +156,10 @@ std::string strip_delimiters(std::string_view text) {
 }
 
 std::string read_text_file(const std::string& file_name) {
+  // A directory opens as a stream on POSIX systems and reads as an empty text.
+  struct stat info;
+  if (::stat(file_name.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    throw Failure(format("%s: %s", file_name.c_str(), std::strerror(EISDIR)));
   std::ifstream in(file_name, std::ios::in | std::ios::binary);
   if (!in) throw Failure(format("%s: %s", file_name.c_str(), std::strerror(errno)));
   std::ostringstream buffer;

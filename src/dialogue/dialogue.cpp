@@ -24,6 +24,8 @@ constexpr uint32_t kHasJournal = 0x10;
 constexpr uint32_t kUnsolved = 0x40;
 constexpr uint32_t kSolved = 0x100;
 constexpr uint32_t kFieldBits = 0x1F;
+// Text bytes a reader may decode beyond eight times the file's size.
+constexpr uint64_t kTextBudgetFloor = 1 << 20;
 
 class DlgReader {
  public:
@@ -31,7 +33,9 @@ class DlgReader {
       : common_(common), name_(std::move(upper_name)), data_(data) {}
 
   std::vector<DialogueState> states() {
-    uint32_t count = read_u32(data_, 8);
+    // Counts are signed: a negative one, as a damaged file may hold, counts
+    // nothing.
+    int32_t count = read_i32(data_, 8);
     uint32_t state_offset = read_u32(data_, 12);
     transition_offset_ = read_u32(data_, 20);
     state_trigger_offset_ = read_u32(data_, 24);
@@ -40,8 +44,10 @@ class DlgReader {
     // Sharing transitions between states could otherwise make a small file
     // decode into an enormous dialogue.
     transition_budget_ = data_.size() / 8;
+    // Texts can be shared the same way: many entries naming one long text.
+    text_budget_ = 8 * uint64_t{data_.size()} + kTextBudgetFloor;
     std::vector<DialogueState> states;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < count; ++i) {
       try {
         states.push_back(state(state_offset + uint64_t{kStateSize} * i));
       } catch (const Failure& f) {
@@ -67,15 +73,16 @@ class DlgReader {
     DialogueState s;
     s.text = StrRef{read_i32(data_, base)};
     uint32_t first = read_u32(data_, base + 4);
-    uint32_t transitions = read_u32(data_, base + 8);
+    int32_t transitions = read_i32(data_, base + 8);
     int32_t trigger_index = read_i32(data_, base + 12);
     s.trigger = text_entry(state_trigger_offset_, trigger_index);
     if (!s.trigger.empty()) s.trigger_weight = trigger_index;
-    for (uint32_t j = 0; j < transitions; ++j) {
+    for (int32_t j = 0; j < transitions; ++j) {
       if (transition_budget_ == 0) throw Failure("too many transitions for the size of the file");
       --transition_budget_;
       s.transitions.push_back(
-          transition(offset(transition_offset_ + uint64_t{kTransitionSize} * (uint64_t{first} + j))));
+          transition(offset(transition_offset_ +
+                            uint64_t{kTransitionSize} * (uint64_t{first} + uint64_t(j)))));
     }
     return s;
   }
@@ -120,6 +127,8 @@ class DlgReader {
                                name_.c_str(), k);
       return "";
     }
+    if (length > text_budget_) throw Failure("too much text for the size of the file");
+    text_budget_ -= length;
     return std::string(data_.substr(text_offset, length));
   }
 
@@ -131,6 +140,7 @@ class DlgReader {
   uint32_t transition_trigger_offset_ = 0;
   uint32_t action_offset_ = 0;
   size_t transition_budget_ = 0;
+  uint64_t text_budget_ = 0;
 };
 
 int32_t tlk_ify(const StringValue& value) {

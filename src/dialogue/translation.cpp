@@ -109,8 +109,14 @@ class TraParser {
         advance();
         return r;
       }
-      case Kind::Forced:
+      case Kind::Forced: {
+        // The value after the forced strrefs is still read, so a broken one
+        // is the syntax error it is; only then does the entry fail. A run of
+        // them is walked, not recursed into.
+        while (token_.kind == Kind::Forced) advance();
+        value();
         throw Failure("cannot set strings at this point: no game loaded");
+      }
       case Kind::Text: {
         LocalString s;
         s.spec.text = std::move(token_.text);

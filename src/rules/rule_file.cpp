@@ -185,8 +185,6 @@ std::vector<Rule> parse_rule_text(Common& common, const std::string& name, std::
 }
 
 std::vector<Rule> parse_rule_file(Common& common, const std::string& path) {
-  // A directory opens as a stream on POSIX systems and reads as nothing.
-  if (is_directory(path)) throw Failure(path + ": Is a directory");
   std::string text = read_text_file(path);
   return parse_rule_text(common, path, text);
 }

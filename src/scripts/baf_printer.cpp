@@ -1,9 +1,13 @@
 #include "scripts/baf_printer.h"
 
+#include <optional>
+#include <string_view>
+
 #include "common/bytes.h"
 #include "common/error.h"
 #include "common/format.h"
 #include "common/latin1.h"
+#include "common/lexing.h"
 #include "gamefiles/not_found.h"
 
 namespace vexmoor {
@@ -100,6 +104,17 @@ std::string trigger_comment(ScriptGame& game, const IdsEntry& entry, const Trigg
   return "";
 }
 
+// Four decimal digits, as spell numbers are written in a spell list; a
+// chunk of anything else names no spell.
+std::optional<int32_t> spell_number(std::string_view chunk) {
+  int32_t number = 0;
+  for (char c : chunk) {
+    if (!is_ascii_digit(c)) return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return number;
+}
+
 std::string action_comment(ScriptGame& game, const IdsEntry& entry, const Action& a) {
   std::string text;
   for (const IdsParameter& p : entry.parameters) {
@@ -121,9 +136,8 @@ std::string action_comment(ScriptGame& game, const IdsEntry& entry, const Action
   } else if (symbol_is(s, {"MarkSpellAndObject"})) {
     const IdsTable* spells = game.optional_ids("SPELL");
     for (size_t i = 0; i + 4 <= a.string1.size(); i += 4) {
-      std::optional<int64_t> number = integer_literal(a.string1.substr(i, 4));
-      const IdsEntry* e = spells && number ? spells->find_number(static_cast<int32_t>(*number))
-                                           : nullptr;
+      std::optional<int32_t> number = spell_number(std::string_view(a.string1).substr(i, 4));
+      const IdsEntry* e = spells && number ? spells->find_number(*number) : nullptr;
       text += "\n      // " + (e ? e->symbol : std::string("???"));
     }
   }

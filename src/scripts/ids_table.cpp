@@ -255,11 +255,10 @@ IdsTable parse_ids_entries(ParseStack& parse, std::string_view text, bool wide_n
   return IdsTable(parser.file());
 }
 
-IdsTable parse_ids_file(ParseStack& parse, const std::string& file, std::string_view contents,
+IdsTable parse_ids_file(ParseStack& parse, const std::string& /*file*/, std::string_view contents,
                         bool wide_names) {
   size_t line_break = contents.find('\n');
-  if (line_break == std::string_view::npos)
-    throw NotFound(format("[%s.IDS] has no line break after its header", file.c_str()));
+  if (line_break == std::string_view::npos) return IdsTable();
   parse.note_newline();
   return parse_ids_entries(parse, contents.substr(line_break + 1), wide_names);
 }

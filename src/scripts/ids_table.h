@@ -81,8 +81,9 @@ std::string symbol_of_number(const IdsTable& table, int32_t number);
 // `parse` (whose top context names the file) and fail.
 IdsTable parse_ids_entries(ParseStack& parse, std::string_view text, bool wide_names);
 
-// A whole file: the header line is dropped first; a text without any line
-// break fails with "[FILE.IDS] has no line break after its header".
+// A whole file: the header line is dropped first. A text without any line
+// break is all header (games ship empty tables written as one line with no
+// final break) and gives an empty table. `file` names the table.
 IdsTable parse_ids_file(ParseStack& parse, const std::string& file, std::string_view contents,
                         bool wide_names);
 

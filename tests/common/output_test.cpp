@@ -78,3 +78,20 @@ TEST(Output, AnErrorFileThatCannotBeOpenedFails) {
 
 }  // namespace
 }  // namespace vexmoor
+
+namespace vexmoor {
+namespace {
+
+TEST(Output, ACategoryNeverNamesAPathOutOfTheErrorFolder) {
+  testing::TempDir dir;
+  testing::ScopedCwd cwd(dir.path());
+  testing::CapturedCommon c;
+  c.common.out.set_error_directory("errors");
+  for (const char* category : {"../escaped", "sub/ICON", ".."})
+    EXPECT_THROW(c.common.out.report_error(category, "x\n"), Failure) << category;
+  EXPECT_FALSE(std::filesystem::exists(dir / "escaped"));
+  EXPECT_EQ(c.console.str(), "");
+}
+
+}  // namespace
+}  // namespace vexmoor

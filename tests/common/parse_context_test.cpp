@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
@@ -184,12 +185,18 @@ TEST(ParseFile, PopsAndReportsOnFailureAndLogsOnSuccess) {
             "\n[good.txt]  ERROR at line 1 column 0-2\nNear Text: abc\n\tit broke\n"
             "ERROR: parsing [good.txt]: it broke\n");
   EXPECT_EQ(c.common.parse.depth(), 0u);
-  try {
-    parse_file<int>(c.common.out, c.common.parse, "missing.txt", length);
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "missing.txt: No such file or directory");
+  ASSERT_TRUE(make_directories("folder.tra"));
+  c.console.str("");
+  for (auto [name, message] : {std::pair{"missing.txt", "missing.txt: No such file or directory"},
+                               std::pair{"folder.tra", "folder.tra: Is a directory"}}) {
+    try {
+      parse_file<int>(c.common.out, c.common.parse, name, length);
+      ADD_FAILURE() << name;
+    } catch (const Failure& failure) {
+      EXPECT_STREQ(failure.what(), message);
+    }
   }
+  EXPECT_EQ(c.console.str(), "");
   EXPECT_EQ(c.common.parse.depth(), 0u);
 }
 

@@ -234,6 +234,45 @@ TEST(Dlg, SharedTransitionsCannotBlowUp) {
             std::string::npos);
 }
 
+TEST(Dlg, NegativeCountsCountNothing) {
+  struct Row {
+    const char* label;
+    size_t at;  // the count field
+    size_t states, transitions_of_state_0;
+  };
+  const Row rows[] = {
+      {"state count", 8, 0, 0},
+      {"transition count of state 0", 52 + 8, 4, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    Bytes file = sample().build();
+    write_u32(file, row.at, 0xFFFFFFFFu);
+    CapturedCommon c;
+    Dialogue d = load_dlg(c.common, "d", file);
+    ASSERT_EQ(d.states.size(), row.states);
+    if (row.states) {
+      EXPECT_EQ(d.states[0].transitions.size(), row.transitions_of_state_0);
+      EXPECT_EQ(d.states[1].transitions.size(), 1u);
+    }
+    EXPECT_EQ(c.console.str(), "[d.DLG] loaded\n");
+  }
+}
+
+TEST(Dlg, SharedTextsCannotBlowUp) {
+  // Every state names the same long trigger text.
+  DlgBytes d;
+  d.state_triggers = {std::string(64 * 1024, 'x')};
+  d.states.assign(100, {0, 0, 0, 0});
+  CapturedCommon c;
+  EXPECT_TRUE(load_dlg(c.common, "d", d.build()).states.empty());
+  EXPECT_EQ(c.console.str(),
+            "ERROR: problem loading state 24: too much text for the size of the file\n"
+            "[d.DLG] loaded\n");
+  d.states.resize(8);  // a few shared uses are still read
+  EXPECT_EQ(load_dlg(c.common, "d", d.build()).states.size(), 8u);
+}
+
 TEST(Dlg, EveryCutOrCorruptedCopyReadsCleanly) {
   Bytes file = sample().build();
   for (size_t n = 0; n <= file.size(); ++n) {

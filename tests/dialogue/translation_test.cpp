@@ -47,6 +47,9 @@ TEST(Translations, Errors) {
   };
   const Row rows[] = {
       {"@1 = !5 ~forced~", "cannot set strings at this point: no game loaded"},
+      {"@1 = !5 !6 #7", "cannot set strings at this point: no game loaded"},
+      {"@1 = !5", "expected a string value, found [the end of the text]"},
+      {"@1 = !5 = ~x~", "expected a string value, found [=]"},
       {"@1 ~x~", "expected '=', found [x]"},
       {"@1 = ", "expected a string value, found [the end of the text]"},
       {"= ~x~", "expected an entry number, found [=]"},

@@ -201,12 +201,13 @@ TEST(BafPrinter, CommentsNameResourcesAndStrings) {
   Action item = act(82);
   item.string1 = "NOSUCH";
   Action mark = act(150);
-  mark.string1 = "11019999";
+  mark.string1 = "110199990x10";  // only four decimal digits name a spell
   EXPECT_EQ(p.actions({display, create, item, mark}, true),
             "DisplayString([ANYONE],12)  // ~Hello~\n"
             "CreateCreature(\"OGRE\",[0.0],0)  // ~Ogre~\n"
             "CreateItem(\"NOSUCH\",0,0,0)  // NOSUCH\n"
-            "MarkSpellAndObject(\"11019999\",[ANYONE],0)\n      // CLERIC_BLESS\n      // ???\n");
+            "MarkSpellAndObject(\"110199990x10\",[ANYONE],0)\n      // CLERIC_BLESS\n      // ???"
+            "\n      // ???\n");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ inline std::map<std::string, std::string> standard_ids() {
       {"ALIGN", "IDS V1.0\n0x11 LAWFUL_GOOD\n"},
       {"ALIGNMNT", "IDS V1.0\n0x11 LAWFUL_GOOD\n"},
       {"ASTYLES", "IDS V1.0\n1 MELEE\n2 RANGED\n"},
-      {"SPELL", "IDS V1.0\n1101 CLERIC_BLESS\n2112 WIZARD_MAGIC_MISSILE\n"},
+      {"SPELL", "IDS V1.0\n16 SIXTEEN\n1101 CLERIC_BLESS\n2112 WIZARD_MAGIC_MISSILE\n"},
   };
 }
 

@@ -120,16 +120,23 @@ TEST(IdsTable, LookupsPreferTheLaterEntry) {
   }
 }
 
-TEST(IdsTable, HeaderOnlyAndMissingLineBreak) {
-  CapturedCommon c;
-  FileContextGuard guard(c.common.parse, "T.IDS");
-  EXPECT_TRUE(parse_ids_file(c.common.parse, "T", "IDS V1.0\n", false).entries().empty());
-  EXPECT_TRUE(parse_ids_file(c.common.parse, "T", "\n", false).entries().empty());
-  try {
-    parse_ids_file(c.common.parse, "T", "1 A", false);
-    FAIL();
-  } catch (const NotFound& f) {
-    EXPECT_STREQ(f.what(), "[T.IDS] has no line break after its header");
+// The header lines real files carry, with and without a final line break; a
+// file that is one line is all header.
+TEST(IdsTable, HeadersOfRealFiles) {
+  struct Row {
+    const char* contents;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"IDS V1.0\n", ""},   {"\n", ""},        {"90\n", ""},          {"IDS\r\n", ""},
+      {"IDS V1.0", ""},     {"90", ""},          {"", ""},              {"1 A", ""},
+      {"IDS\n1 A", "1 [A]\n"}, {"\n1 A\n", "1 [A]\n"}, {"90\r\n1 A\r\n2 B", "1 [A]\n2 [B]\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.contents);
+    CapturedCommon c;
+    FileContextGuard guard(c.common.parse, "T.IDS");
+    EXPECT_EQ(dump(parse_ids_file(c.common.parse, "T", row.contents, false)), row.expected);
   }
 }
 
