@@ -218,8 +218,29 @@ std::string object_source(ScriptGame& game, const ObjectSpec& o) {
   return text;
 }
 
+namespace {
+
+// A print that fails (an unknown code in a damaged script) takes back what it
+// appended, so the caller who reports and skips keeps a clean buffer.
+class AppendOrNothing {
+ public:
+  explicit AppendOrNothing(std::string& out) : out_(out), size_(out.size()) {}
+  ~AppendOrNothing() {
+    if (!done_) out_.resize(size_);
+  }
+  void done() { done_ = true; }
+
+ private:
+  std::string& out_;
+  size_t size_;
+  bool done_ = false;
+};
+
+}  // namespace
+
 void print_baf(ScriptGame& game, std::string& out, const Script& script, bool comments,
                const StrrefPrinter* strrefs) {
+  AppendOrNothing append(out);
   for (const ScriptBlock& block : script.blocks) {
     out += "IF\n";
     print_triggers(game, out, block.triggers, comments, strrefs, true);
@@ -233,16 +254,21 @@ void print_baf(ScriptGame& game, std::string& out, const Script& script, bool co
     }
     out += "END\n\n";
   }
+  append.done();
 }
 
 void print_baf(ScriptGame& game, std::string& out, const std::vector<Action>& actions,
                bool comments, const StrrefPrinter* strrefs) {
+  AppendOrNothing append(out);
   for (const Action& a : actions) out += action_line(game, a, comments, strrefs);
+  append.done();
 }
 
 void print_baf(ScriptGame& game, std::string& out, const std::vector<Trigger>& triggers,
                bool comments, const StrrefPrinter* strrefs) {
+  AppendOrNothing append(out);
   print_triggers(game, out, triggers, comments, strrefs, false);
+  append.done();
 }
 
 }  // namespace vexmoor

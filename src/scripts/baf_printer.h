@@ -31,6 +31,7 @@ const IdsEntry& resolve_action(ScriptGame& game, const Action& action);
 // The object as written in source: "[ANYONE]" at top level when empty.
 std::string object_source(ScriptGame& game, const ObjectSpec& object);
 
+// Each appends to `out`; on a failure nothing is appended.
 void print_baf(ScriptGame& game, std::string& out, const Script& script, bool comments,
                const StrrefPrinter* strrefs = nullptr);
 // One line per item, without indentation.

@@ -167,6 +167,16 @@ TEST(BafPrinter, ChoosesTheEntryWhoseStringsFit) {
   }
   EXPECT_THROW(resolve_action(p.game, act(-1)), NotFound);
   EXPECT_EQ(p.c.console.str(), "Cannot resolve trigger 0x7777\nCannot resolve action 0xffffffff\n");
+
+  // A print that fails on a later item leaves the caller's text as it was.
+  std::string out = "kept\n";
+  EXPECT_THROW(print_baf(p.game, out, std::vector<Trigger>{trig(0x4000), trig(0x7777)}, false),
+               NotFound);
+  EXPECT_THROW(print_baf(p.game, out, std::vector<Action>{act(3), act(-1)}, false), NotFound);
+  Script script;
+  script.blocks = {{{trig(0x4000)}, {}}, {{trig(0x7777)}, {}}};
+  EXPECT_THROW(print_baf(p.game, out, script, false), NotFound);
+  EXPECT_EQ(out, "kept\n");
 }
 
 Bytes resource_with_strref(size_t offset, int32_t strref) {
