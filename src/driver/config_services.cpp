@@ -4,7 +4,6 @@
 #include "common/format.h"
 #include "dialogue/translation.h"
 #include "driver/run_context.h"
-#include "driver/table_strrefs.h"
 #include "gamefiles/game.h"
 #include "rules/rule_loader.h"
 
@@ -46,15 +45,6 @@ void load_target_game(RunContext& ctx, const std::string& directory) {
   ctx.new_strings.set_next_new_strref(static_cast<int32_t>(games.target.dialog.size()));
 }
 
-const std::string& target_game_directory(RunContext& ctx) { return ctx.games.target.directory; }
-
-size_t target_string_count(RunContext& ctx) { return ctx.games.target.dialog.size(); }
-
-void set_target_string(RunContext& ctx, int32_t strref, const TlkEntry& main,
-                       const TlkEntry& female) {
-  set_string(ctx.common.out, ctx.games.target, strref, main, female);
-}
-
 void set_translated_target_strings(RunContext& ctx, const std::string& file) {
   TranslationEntries entries = read_translation_file(ctx.common, file);
   ctx.common.out.log_or_print("[%s] has %d translation strings\n", file.c_str(),
@@ -65,17 +55,13 @@ void set_translated_target_strings(RunContext& ctx, const std::string& file) {
   own.push(translation_table(entries));
   for (const auto& [number, value] : entries) {
     auto [main, female] = entries_of_string(spec_of(ctx, own, value));
-    set_target_string(ctx, number, main, female);
+    set_string(ctx.common.out, ctx.games.target, number, main, female);
   }
 }
 
 void load_rules_from(RunContext& ctx, const std::string& directory) {
   RulesContext rules = ctx.rules_context();
   load_rule_directory(ctx.common, directory, rule_loader(rules));
-}
-
-void run_table_strref_step(RunContext& ctx, const std::string& table) {
-  convert_table_strrefs(ctx, table);
 }
 
 }  // namespace vexmoor

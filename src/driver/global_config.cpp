@@ -14,6 +14,8 @@
 #include "driver/language_choice.h"
 #include "driver/run_context.h"
 #include "driver/settings_files.h"
+#include "driver/table_strrefs.h"
+#include "gamefiles/game.h"
 #include "rules/naming.h"
 #include "driver/config_services.h"
 
@@ -80,7 +82,7 @@ void delete_files_in(const std::string& directory) {
 }
 
 void copy_to_target_override(RunContext& ctx, const std::string& directory) {
-  std::string override_folder = path_in_game_folder(target_game_directory(ctx), "override");
+  std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) <= 0) return;
     copy_file(ctx.common, path, path_in_game_folder(override_folder, base_name(path)));
@@ -107,7 +109,7 @@ void backup_files_in(RunContext& ctx, const std::string& backup) {
   if (::mkdir(backup_override.c_str(), 0777) != 0)
     out.log_and_print("Directory %s/override already created, skipping directory creation\n",
                       backup.c_str());
-  std::string override_folder = path_in_game_folder(target_game_directory(ctx), "override");
+  std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
   for_each_file_in(override_folder + "/", [&](const std::string& path) {
     if (file_size(path) > 0)
       copy_file(ctx.common, path, join_under(backup_override, base_name(path)));
@@ -122,7 +124,7 @@ void convert_ai_scripts(RunContext& ctx, const std::vector<std::string>& scripts
 }
 
 void convert_table_strref_values(RunContext& ctx, const std::vector<std::string>& tables) {
-  for (const std::string& table : tables) run_table_strref_step(ctx, table);
+  for (const std::string& table : tables) convert_table_strrefs(ctx, table);
 }
 
 void set_strref(RunContext& ctx, const IndexedRule& entry) {
@@ -133,10 +135,10 @@ void set_strref(RunContext& ctx, const IndexedRule& entry) {
     // Outside any table: reported like the other out-of-range numbers.
     ctx.common.out.log_and_print("SET_STRING %lld out of range 0 -- %d\n",
                                  static_cast<long long>(entry.index),
-                                 static_cast<int>(target_string_count(ctx)));
+                                 static_cast<int>(ctx.games.target.dialog.size()));
     return;
   }
-  set_target_string(ctx, static_cast<int32_t>(entry.index), tlk, tlk);
+  set_string(ctx.common.out, ctx.games.target, static_cast<int32_t>(entry.index), tlk, tlk);
 }
 
 enum class Arity { One, Any };
