@@ -180,8 +180,8 @@ const StringValue& TranslationStack::lookup_translation(Output& out, int32_t num
   return it->second;
 }
 
-int32_t resolve_string_value(Common& common, const Game& game, const TranslationStack& stack,
-                             NewStrings& new_strings, const StringValue& value) {
+const StringValue& follow_translations(Output& out, const TranslationStack& stack,
+                                       const StringValue& value) {
   const StringValue* current = &value;
   // Translation entries may refer to one another; a loop among them is an
   // error, not an endless resolution.
@@ -189,16 +189,26 @@ int32_t resolve_string_value(Common& common, const Game& game, const Translation
   while (const TranslationRef* ref = std::get_if<TranslationRef>(current)) {
     if (!followed.insert(ref->number).second)
       throw Failure(format("translation @%d refers back to itself", ref->number));
-    current = &stack.lookup_translation(common.out, ref->number);
+    current = &stack.lookup_translation(out, ref->number);
   }
-  if (const StrRef* r = std::get_if<StrRef>(current)) return r->strref;
-  const StringSpec& spec = std::get<LocalString>(*current).spec;
+  return *current;
+}
+
+int32_t find_or_queue_string(Common& common, const Game& game, NewStrings& new_strings,
+                             const StringSpec& spec) {
   return common.timers.time_nested("find local string", [&] {
     int32_t found = lookup_string(game, spec);
     if (found >= 0) return found;
     return common.timers.time_nested("strings to add",
                                       [&] { return new_strings.queue_new_string(spec); });
   });
+}
+
+int32_t resolve_string_value(Common& common, const Game& game, const TranslationStack& stack,
+                             NewStrings& new_strings, const StringValue& value) {
+  const StringValue& resolved = follow_translations(common.out, stack, value);
+  if (const StrRef* r = std::get_if<StrRef>(&resolved)) return r->strref;
+  return find_or_queue_string(common, game, new_strings, std::get<LocalString>(resolved).spec);
 }
 
 }  // namespace vexmoor

@@ -51,6 +51,17 @@ class TranslationStack {
   std::vector<TranslationTable> tables_;
 };
 
+// The value a translation reference stands for, following references to
+// references; a chain that comes back on itself fails. Other values are
+// returned as they are.
+const StringValue& follow_translations(Output& out, const TranslationStack& stack,
+                                       const StringValue& value);
+
+// The strref of an inline string: the entry of `game`'s tables that holds it
+// already, or else a newly queued one ("find local string", "strings to add").
+int32_t find_or_queue_string(Common& common, const Game& game, NewStrings& new_strings,
+                             const StringSpec& spec);
+
 // The strref of the value in `game`: a strref as it is; an inline string
 // that the game's tables hold already, or else a newly queued one; a
 // translation reference resolved through the stack.

@@ -1,7 +1,6 @@
 #include "driver/config_services.h"
 
 #include "common/error.h"
-#include "common/format.h"
 #include "dialogue/translation.h"
 #include "driver/run_context.h"
 #include "gamefiles/game.h"
@@ -11,21 +10,11 @@ namespace vexmoor {
 
 namespace {
 
-// A translation file's strings may refer to each other; a chain longer than
-// this is a cycle.
-constexpr int kMaxTranslationHops = 64;
-
 // The inline string an entry of the file stands for.
 StringSpec spec_of(RunContext& ctx, const TranslationStack& file, const StringValue& value) {
-  const StringValue* current = &value;
-  for (int hop = 0; hop <= kMaxTranslationHops; ++hop) {
-    if (const auto* local = std::get_if<LocalString>(current)) return local->spec;
-    if (std::holds_alternative<StrRef>(*current))
-      throw Failure("SET_STRING does not allow #strrefs");
-    current = &file.lookup_translation(ctx.common.out, std::get<TranslationRef>(*current).number);
-  }
-  throw Failure(format("translation references form a cycle (more than %d steps)",
-                       kMaxTranslationHops));
+  const StringValue& resolved = follow_translations(ctx.common.out, file, value);
+  if (std::holds_alternative<StrRef>(resolved)) throw Failure("SET_STRING does not allow #strrefs");
+  return std::get<LocalString>(resolved).spec;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "rules/translate_strings.h"
 
 #include "common/error.h"
+#include "dialogue/translation.h"
 #include "gamefiles/game.h"
 
 namespace vexmoor {
@@ -18,12 +19,7 @@ int32_t convert_strref(RulesContext& ctx, int32_t strref) {
 }
 
 int32_t new_target_string(RulesContext& ctx, const StringSpec& spec) {
-  return ctx.common.timers.time_nested("find local string", [&] {
-    int32_t found = lookup_string(ctx.target(), spec);
-    if (found >= 0) return found;
-    return ctx.common.timers.time_nested("strings to add",
-                                          [&] { return ctx.new_strings.queue_new_string(spec); });
-  });
+  return find_or_queue_string(ctx.common, ctx.target(), ctx.new_strings, spec);
 }
 
 int32_t new_target_string_of_text(RulesContext& ctx, const std::string& text) {

@@ -247,7 +247,7 @@ TEST(GlobalConfig, LanguageStringsComeFromTheChosenFile) {
       {"inline and referenced strings", "#0 = @5  #5 = ~five~ [SND5] ~cinq~", ""},
       {"a strref is refused", "#0 = #12", "SET_STRING does not allow #strrefs"},
       {"references in a cycle fail", "#0 = @1 #1 = @0",
-       "translation references form a cycle (more than 64 steps)"},
+       "translation @1 refers back to itself"},
   };
   for (const Case& c : cases) {
     ConfigHarness h;
