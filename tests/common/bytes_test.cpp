@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "support/failure_text.h"
 
 namespace vexmoor {
 namespace {
+
+using testing::failure_text;
 
 TEST(ByteReader, ReadsLittleEndianFieldsInOrder) {
   const std::string data("\x01\x02\x03\x04\x05\x06\xF7NAME\0\0\0\0", 15);
@@ -28,12 +31,8 @@ TEST(ByteReader, EveryReadPastTheEndFailsWithoutMoving) {
   EXPECT_THROW(r.sub(2, 2), Failure);
   EXPECT_EQ(r.position(), 2u);
   EXPECT_EQ(r.u8(), 3);
-  try {
-    r.u8();
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_STREQ(f.what(), "short.bin: 1 bytes at offset 3 past the end of 3 bytes");
-  }
+  EXPECT_EQ(failure_text([&] { r.u8(); }),
+            "short.bin: 1 bytes at offset 3 past the end of 3 bytes");
 }
 
 TEST(ByteReader, CountCheckDoesNotOverflow) {

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::ScopedCwd;
 using testing::TempDir;
 
@@ -53,12 +55,7 @@ TEST(LoadFile, RefusalsNameTheFile) {
   };
   for (const Row& row : rows) {
     CapturedCommon c;
-    try {
-      load_file(c.common.out, row.name);
-      ADD_FAILURE() << row.name;
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), row.failure);
-    }
+    EXPECT_EQ(failure_text([&] { load_file(c.common.out, row.name); }), row.failure) << row.name;
     EXPECT_EQ(c.console.str(), row.console);
   }
   CapturedCommon c;
@@ -101,13 +98,9 @@ TEST(FileHelpers, JoinUnderRefusesNamesThatLeaveTheFolder) {
                                 std::string_view("a\\b"), std::string_view(""),
                                 std::string_view(".."), std::string_view("."),
                                 std::string_view("c:x")}) {
-    try {
-      join_under("override", name);
-      ADD_FAILURE() << name;
-    } catch (const Failure& failure) {
-      EXPECT_EQ(std::string(failure.what()),
-                "unsafe file name [" + std::string(name) + "] refused: it would leave [override]");
-    }
+    EXPECT_EQ(failure_text([&] { join_under("override", name); }),
+              "unsafe file name [" + std::string(name) + "] refused: it would leave [override]")
+        << name;
   }
   EXPECT_THROW(join_under("override", std::string_view("a\0b", 3)), Failure);
 }

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::ScopedCwd;
 using testing::TempDir;
 
@@ -68,12 +70,8 @@ TEST(Output, AnErrorFileThatCannotBeOpenedFails) {
   dir.write("blocker", "a file where the folder should be");
   CapturedCommon c;
   c.common.out.set_error_directory("blocker");
-  try {
-    c.common.out.report_error("BCS", "x\n");
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "blocker/BCS: Not a directory");
-  }
+  EXPECT_EQ(failure_text([&] { c.common.out.report_error("BCS", "x\n"); }),
+            "blocker/BCS: Not a directory");
 }
 
 }  // namespace

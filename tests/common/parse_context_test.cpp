@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "common/files.h"
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::ScopedCwd;
 using testing::TempDir;
 
@@ -41,12 +43,8 @@ TEST(ParseContext, ReportNamesFileLineColumnsAndToken) {
   ParseStack& parse = c.common.parse;
   parse.push_file_context("rules/x");
   parse.note_token("~a~");
-  try {
-    parse.parse_error("syntax error");
-    FAIL();
-  } catch (const SyntaxFailure& failure) {
-    EXPECT_STREQ(failure.what(), "syntax error");
-  }
+  EXPECT_EQ(failure_text<SyntaxFailure>([&] { parse.parse_error("syntax error"); }),
+            "syntax error");
   parse.note_newline();
   parse.note_token("  ");
   parse.note_token("]");
@@ -175,12 +173,9 @@ TEST(ParseFile, PopsAndReportsOnFailureAndLogsOnSuccess) {
     c.common.parse.note_token("abc");
     throw Failure("it broke");
   };
-  try {
-    parse_file<int>(c.common.out, c.common.parse, "good.txt", failing);
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "it broke");
-  }
+  EXPECT_EQ(
+      failure_text([&] { parse_file<int>(c.common.out, c.common.parse, "good.txt", failing); }),
+      "it broke");
   EXPECT_EQ(c.console.str(),
             "\n[good.txt]  ERROR at line 1 column 0-2\nNear Text: abc\n\tit broke\n"
             "ERROR: parsing [good.txt]: it broke\n");
@@ -189,12 +184,9 @@ TEST(ParseFile, PopsAndReportsOnFailureAndLogsOnSuccess) {
   c.console.str("");
   for (auto [name, message] : {std::pair{"missing.txt", "missing.txt: No such file or directory"},
                                std::pair{"folder.tra", "folder.tra: Is a directory"}}) {
-    try {
-      parse_file<int>(c.common.out, c.common.parse, name, length);
-      ADD_FAILURE() << name;
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), message);
-    }
+    EXPECT_EQ(failure_text([&] { parse_file<int>(c.common.out, c.common.parse, name, length); }),
+              message)
+        << name;
   }
   EXPECT_EQ(c.console.str(), "");
   EXPECT_EQ(c.common.parse.depth(), 0u);

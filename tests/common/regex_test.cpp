@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "support/failure_text.h"
 
 namespace vexmoor {
 namespace {
+
+using testing::failure_text;
 
 constexpr RegexOptions kPlain{};
 constexpr RegexOptions kNoCase{.ignore_case = true};
@@ -143,19 +146,10 @@ TEST(Regex, BadPatternsAndTemplatesFailNamingThem) {
       {"[z-a]", "bad regular expression [[z-a]]: bad range in character class"},
   };
   for (const Row& row : rows) {
-    try {
-      Regex::compile(row.pattern);
-      ADD_FAILURE() << "compiled: " << row.pattern;
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), row.message);
-    }
+    EXPECT_EQ(failure_text([&] { Regex::compile(row.pattern); }), row.message) << row.pattern;
   }
-  try {
-    Regex::compile("\\(a\\)").replace_all("a", "\\2");
-    ADD_FAILURE();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "replacement [\\2] names group 2, the pattern has 1");
-  }
+  EXPECT_EQ(failure_text([&] { Regex::compile("\\(a\\)").replace_all("a", "\\2"); }),
+            "replacement [\\2] names group 2, the pattern has 1");
 }
 
 }  // namespace

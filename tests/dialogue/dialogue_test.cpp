@@ -4,12 +4,14 @@
 
 #include "common/bytes.h"
 #include "common/error.h"
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 
 // A DLG file laid out by hand: tables in any order the test wants.
 struct DlgBytes {
@@ -165,24 +167,14 @@ TEST(Dlg, TextsThatAreNotStrrefsFailTheWrite) {
   d.states = {DialogueState{LocalString{}, "", std::nullopt, {}}};
   bool written = false;
   auto output = [&](std::string_view) { written = true; };
-  try {
-    save_dlg(c.common, d, output);
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_STREQ(f.what(), "tlk_ify: ls");
-  }
+  EXPECT_EQ(failure_text([&] { save_dlg(c.common, d, output); }), "tlk_ify: ls");
   d.states[0].text = TranslationRef{3};
   EXPECT_THROW(save_dlg(c.common, d, output), Failure);
   d.states[0].text = StrRef{3};
   DialogueTransition t;
   t.text = TranslationRef{1};
   d.states[0].transitions = {t};
-  try {
-    save_dlg(c.common, d, output);
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_STREQ(f.what(), "tlk_ify: ts");
-  }
+  EXPECT_EQ(failure_text([&] { save_dlg(c.common, d, output); }), "tlk_ify: ts");
   EXPECT_FALSE(written);
 }
 

@@ -4,12 +4,14 @@
 
 #include "common/error.h"
 #include "gamefiles/not_found.h"
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::TempDir;
 
 LocalString local(std::string text, std::string sound, std::string female, std::string fsound) {
@@ -61,12 +63,7 @@ TEST(Translations, Errors) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     CapturedCommon c;
-    try {
-      parse(c, row.text);
-      ADD_FAILURE() << "parsed";
-    } catch (const Failure& f) {
-      EXPECT_STREQ(f.what(), row.message);
-    }
+    EXPECT_EQ(failure_text([&] { parse(c, row.text); }), row.message);
   }
 }
 
@@ -131,24 +128,16 @@ TEST(ResolveStringValue, StrrefsExistingAndNewStrings) {
 
 TEST(ResolveStringValue, TranslationReferences) {
   Resolver r;
-  try {
-    r.resolve(TranslationRef{4});
-    FAIL();
-  } catch (const NotFound& f) {
-    EXPECT_STREQ(f.what(), "no translation table loaded");
-  }
+  EXPECT_EQ(failure_text<NotFound>([&] { r.resolve(TranslationRef{4}); }),
+            "no translation table loaded");
   EXPECT_EQ(r.c.console.str(), "");
   r.stack.push(translation_table({{1, TranslationRef{2}}, {2, StrRef{9}}, {5, TranslationRef{6}},
                                   {6, TranslationRef{5}}}));
   EXPECT_EQ(r.resolve(TranslationRef{1}), 9);
   EXPECT_THROW(r.resolve(TranslationRef{4}), NotFound);
   EXPECT_EQ(r.c.console.str(), "ERROR: No translation provided for @4\n");
-  try {
-    r.resolve(TranslationRef{5});
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_STREQ(f.what(), "translation @5 refers back to itself");
-  }
+  EXPECT_EQ(failure_text([&] { r.resolve(TranslationRef{5}); }),
+            "translation @5 refers back to itself");
 }
 
 }  // namespace

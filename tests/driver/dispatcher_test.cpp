@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "driver/run_context.h"
+#include "support/failure_text.h"
 #include "support/two_game_run.h"
 
 namespace vexmoor {
 namespace {
+
+using testing::failure_text;
 
 // A BG1 Source and a BG2 Target below a temporary folder, loaded into a
 // fresh run context; error files go to <dir>/errors.
@@ -84,12 +87,8 @@ TEST_F(DispatcherTest, CarriedOverTypesAreLinkedUnderTheirTargetNames) {
 TEST_F(DispatcherTest, UnconvertibleTypeIsCountedReportedTwiceAndTriedAgainLater) {
   load();
   for (int attempt = 1; attempt <= 2; ++attempt) {
-    try {
-      ctx.convert_resource("GUIMAIN", "CHU");
-      FAIL() << "no failure";
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), "cannot convert: unexpected");
-    }
+    EXPECT_EQ(failure_text([&] { ctx.convert_resource("GUIMAIN", "CHU"); }),
+              "cannot convert: unexpected");
     EXPECT_EQ(count_of("CHU"), attempt);
     EXPECT_FALSE(ctx.rules.rule_table.find_rule("GUIMAIN", "CHU"));
   }
@@ -104,12 +103,8 @@ TEST_F(DispatcherTest, FailureOfANestedConversionIsReportedAtEachLevelAndUndone)
   ctx.dispatcher.set_converter("GAM", [](RunContext& run, const std::string&, const std::string&) {
     run.convert_resource("GUARD", "CRE");
   });
-  try {
-    ctx.convert_resource("BALDUR", "GAM");
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "cannot convert CRE: not yet supported");
-  }
+  EXPECT_EQ(failure_text([&] { ctx.convert_resource("BALDUR", "GAM"); }),
+            "cannot convert CRE: not yet supported");
   EXPECT_EQ(error_file("CONVERT"),
             "   GUARD.CRE : cannot convert CRE: not yet supported\n"
             "  BALDUR.GAM : cannot convert CRE: not yet supported\n");
@@ -160,12 +155,7 @@ TEST_F(DispatcherTest, FixedFailuresOfTheTypeTable) {
       {"X", "eff", "cannot convert: unknown resource type: eff"},
   };
   for (const Case& c : cases) {
-    try {
-      ctx.convert_resource(c.name, c.type);
-      ADD_FAILURE() << c.type << ": no failure";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), c.failure) << c.type;
-    }
+    EXPECT_EQ(failure_text([&] { ctx.convert_resource(c.name, c.type); }), c.failure) << c.type;
   }
   EXPECT_NE(error_file("CONVERT").find("cre: unknown resource TYPE (X.cre)\n"), std::string::npos);
   EXPECT_EQ(count_of("EFF"), 1);
@@ -186,12 +176,8 @@ TEST_F(DispatcherTest, CreaturesAndItemsGoToTheConverterOfTheSourceEngine) {
   EXPECT_EQ(calls, std::vector<std::string>{"bg1 guard _GUARD"});
 
   ctx.config.source_variant = GameVariant::IWD2;
-  try {
-    ctx.convert_resource("ORC", "CRE");
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "unsupported source variant.");
-  }
+  EXPECT_EQ(failure_text([&] { ctx.convert_resource("ORC", "CRE"); }),
+            "unsupported source variant.");
 }
 
 TEST_F(DispatcherTest, RuleCategoriesGetTheirDefaultAnswersUncounted) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/format.h"
+#include "support/failure_text.h"
 #include "support/fixture_bytes.h"
 #include "support/test_env.h"
 
@@ -16,6 +17,7 @@ using testing::biff_bytes;
 using testing::BiffFileSpec;
 using testing::BiffTilesetSpec;
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::pattern_bytes;
 using testing::TempDir;
 
@@ -100,13 +102,9 @@ TEST(Biff, CompressedRangeTakesOnlyTheOverlappingBlockBytes) {
             a.substr(50) + b + c.substr(0, 50));
   EXPECT_EQ(read_compressed_range(cc.common.out, biff, 200, 100), c);  // the very last bytes
   EXPECT_EQ(read_compressed_range(cc.common.out, biff, 0, 0), "");
-  try {
-    read_compressed_range(cc.common.out, biff, 250, 51);
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_EQ(std::string(failure.what()),
-              "[" + biff.file_name + "]: the compressed stream ends at byte 300, inside the range 250--301");
-  }
+  EXPECT_EQ(failure_text([&] { read_compressed_range(cc.common.out, biff, 250, 51); }),
+            "[" + biff.file_name +
+                "]: the compressed stream ends at byte 300, inside the range 250--301");
 }
 
 // A damaged size reaching past the stream fails on the block headers alone:
@@ -124,14 +122,10 @@ TEST(Biff, RangePastTheStreamFailsBeforeInflating) {
   biff.disk_size = packed.size();
   biff.handle = FileHandle(::open(biff.file_name.c_str(), O_RDONLY));
   for (uint64_t length : {uint64_t{1000}, uint64_t{0xFFFFFFFF} * 0xFFFFFFFF}) {
-    try {
-      read_compressed_range(cc.common.out, biff, 10, length);
-      FAIL();
-    } catch (const Failure& failure) {
-      EXPECT_EQ(std::string(failure.what()),
-                "[" + biff.file_name + "]: the compressed stream ends at byte 200, inside the range "
-                "10--" + std::to_string(10 + length));
-    }
+    EXPECT_EQ(failure_text([&] { read_compressed_range(cc.common.out, biff, 10, length); }),
+              "[" + biff.file_name +
+                  "]: the compressed stream ends at byte 200, inside the range 10--" +
+                  std::to_string(10 + length));
   }
   EXPECT_EQ(cc.console.str(), "");
   EXPECT_EQ(read_compressed_range(cc.common.out, biff, 10, 20), pattern_bytes(100, 1).substr(10, 20));
@@ -166,18 +160,9 @@ TEST(Biff, UncompressBlock) {
   Bytes block = bifc_block(text).substr(8);
   EXPECT_EQ(uncompress_block(cc.common.out, block, 1000), text);
 
-  try {
-    uncompress_block(cc.common.out, block, 1001);
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "wrong uncompressed size");
-  }
-  try {
-    uncompress_block(cc.common.out, block, 999);
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "uncompress");
-  }
+  EXPECT_EQ(failure_text([&] { uncompress_block(cc.common.out, block, 1001); }),
+            "wrong uncompressed size");
+  EXPECT_EQ(failure_text([&] { uncompress_block(cc.common.out, block, 999); }), "uncompress");
   EXPECT_EQ(cc.console.str(), "uncompress 1\n");
 
   cc.console.str("");
@@ -229,18 +214,10 @@ TEST(Biff, ExtractionErrors) {
   auto empty = open(cc, dir, biff_bytes({}, {}), "e.bif");
   std::string e = dir / "e.bif";
   cc.console.str("");
-  try {
-    extract_file(cc.common.out, *empty, 0);
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "invalid biff file entry");
-  }
-  try {
-    extract_tileset(cc.common.out, *empty, -1);
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "invalid biff tileset entry");
-  }
+  EXPECT_EQ(failure_text([&] { extract_file(cc.common.out, *empty, 0); }),
+            "invalid biff file entry");
+  EXPECT_EQ(failure_text([&] { extract_tileset(cc.common.out, *empty, -1); }),
+            "invalid biff tileset entry");
   EXPECT_EQ(cc.console.str(),
             "ERROR: BIFF [" + e + "] has file entries 0---1, cannot extract file at entry 0 (this "
             "BIFF and your KEY file don't match)\n"
@@ -253,12 +230,8 @@ TEST(Biff, ExtractionErrors) {
   auto biff = open(cc, dir, bytes, "s.bif");
   std::string s = dir / "s.bif";
   cc.console.str("");
-  try {
-    extract_file(cc.common.out, *biff, 0);
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_EQ(failure.what(), "read 10 of 4294967280 bytes from [" + s + "]");
-  }
+  EXPECT_EQ(failure_text([&] { extract_file(cc.common.out, *biff, 0); }),
+            "read 10 of 4294967280 bytes from [" + s + "]");
   EXPECT_EQ(cc.console.str(), "ERROR: BIFF [" + s + "]: unable to extract file 0\n");
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/format.h"
 #include "gamefiles/text_cipher.h"
+#include "support/failure_text.h"
 #include "support/fixture_game.h"
 #include "support/test_env.h"
 
@@ -13,6 +14,7 @@ namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::FixtureGame;
 using testing::pattern_bytes;
 using testing::ScopedCwd;
@@ -56,24 +58,14 @@ TEST_F(GameTest, LoadsAnInstallation) {
 TEST_F(GameTest, MissingIndexOrTable) {
   // An empty chitin.key counts as missing.
   dir.write("a/chitin.key", "");
-  try {
-    load_game(cc.common, {path("a"), path("b")});
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(),
-                 "Unable to find CHITIN.KEY: run me in an Infinity Engine game directory");
-  }
+  EXPECT_EQ(failure_text([&] { load_game(cc.common, {path("a"), path("b")}); }),
+            "Unable to find CHITIN.KEY: run me in an Infinity Engine game directory");
   EXPECT_EQ(cc.console.str(),
             "\nERROR: Unable to find CHITIN.KEY in:\n\t" + path("a") + "\n\t" + path("b") + "\n");
 
   CapturedCommon cc2;
   FixtureGame().without_dialog().write(path("c"));
-  try {
-    load_game(cc2.common, {path("c")});
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Unable to find DIALOG.TLK");
-  }
+  EXPECT_EQ(failure_text([&] { load_game(cc2.common, {path("c")}); }), "Unable to find DIALOG.TLK");
   std::string out = cc2.console.str();
   EXPECT_NE(out.find("\nERROR: Unable to find DIALOG.TLK in:\n\t" + path("c/dialog.tlk") +
                      "\n\nPlease run this program in your Infinity Engine game directory.\n"),
@@ -108,12 +100,8 @@ TEST_F(GameTest, ResourceSearchOrder) {
   EXPECT_EQ(load_resource(cc.common, game, explicit_path, "BCS").contents, "explicit");
 
   cc.console.str("");
-  try {
-    load_resource(cc.common, game, "NOPE", "CRE");
-    FAIL();
-  } catch (const NotFound& failure) {
-    EXPECT_STREQ(failure.what(), "resource [NOPE.CRE] not found");
-  }
+  EXPECT_EQ(failure_text<NotFound>([&] { load_resource(cc.common, game, "NOPE", "CRE"); }),
+            "resource [NOPE.CRE] not found");
   EXPECT_EQ(cc.console.str(), "\nERROR locating resource:\nResource [NOPE.CRE] not found in KEY "
                               "file:\n\t[" + path("chitin.key") + "]\n");
 }
@@ -315,12 +303,8 @@ TEST(Games, PlaceholderAndCurrentGame) {
   GameSet games;
   {
     FileContextGuard context(cc.common.parse, "x.baf");
-    try {
-      current_game(games, cc.common.parse);
-      FAIL();
-    } catch (const SyntaxFailure& failure) {
-      EXPECT_STREQ(failure.what(), "no game loaded");
-    }
+    EXPECT_EQ(failure_text<SyntaxFailure>([&] { current_game(games, cc.common.parse); }),
+              "no game loaded");
   }
   EXPECT_NE(cc.console.str().find("no game loaded"), std::string::npos);
   games.the_game = &games.source;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failure_text.h"
 #include "support/fixture_bytes.h"
 #include "support/test_env.h"
 
@@ -9,6 +10,7 @@ namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::file_locator;
 using testing::key_bytes;
 using testing::KeyBiffSpec;
@@ -154,12 +156,8 @@ TEST(KeyIndex, BadInput) {
   CapturedCommon cc;
   for (std::string data : {std::string(""), std::string("KEY V1 "), std::string("KEY V2  ") +
                                                                         std::string(16, '\0')}) {
-    try {
-      load_key(cc.common, "k", data);
-      FAIL();
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), "not a valid KEY file (wrong sig)");
-    }
+    EXPECT_EQ(failure_text([&] { load_key(cc.common, "k", data); }),
+              "not a valid KEY file (wrong sig)");
   }
 
   // An empty table is never read: its offset may point anywhere.
@@ -178,14 +176,9 @@ TEST(KeyIndex, BadInput) {
   EXPECT_THROW(load_key(cc.common, "k", far_table), Failure);
   Bytes far_name = sample_key();
   write_u32(far_name, 24 + 4, 0x7FFFFFFF);  // first archive's name offset
-  try {
-    load_key(cc.common, "k", far_name);
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_EQ(std::string(failure.what()),
-              "[k] archive entry 0: name at 2147483647 (18 bytes) lies outside the " +
-                  std::to_string(far_name.size()) + " bytes of the file");
-  }
+  EXPECT_EQ(failure_text([&] { load_key(cc.common, "k", far_name); }),
+            "[k] archive entry 0: name at 2147483647 (18 bytes) lies outside the " +
+                std::to_string(far_name.size()) + " bytes of the file");
 }
 
 // Every 32-bit field overwritten with extreme values fails cleanly or loads

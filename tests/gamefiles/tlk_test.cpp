@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/failure_text.h"
 #include "support/fixture_bytes.h"
 #include "support/test_env.h"
 
@@ -9,6 +10,7 @@ namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::tlk_bytes;
 using testing::TlkSpec;
 
@@ -69,12 +71,8 @@ TEST(Tlk, TextOutsideTheDataBecomesEmpty) {
 TEST(Tlk, BadInput) {
   for (Bytes data : {Bytes("TLK"), Bytes("TLK V2  ") + Bytes(10, '\0')}) {
     CapturedCommon cc;
-    try {
-      load_tlk(cc.common, "bad.tlk", data);
-      FAIL();
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), "not a valid TLK file (wrong sig)");
-    }
+    EXPECT_EQ(failure_text([&] { load_tlk(cc.common, "bad.tlk", data); }),
+              "not a valid TLK file (wrong sig)");
     EXPECT_EQ(cc.console.str(), "ERROR unmarshaling TLK file [bad.tlk]");
   }
   CapturedCommon cc;

@@ -5,10 +5,12 @@
 #include "common/error.h"
 #include "common/files.h"
 #include "rules/rules_fixture.h"
+#include "support/failure_text.h"
 
 namespace vexmoor {
 namespace {
 
+using testing::failure_text;
 using testing::RulesFixture;
 
 struct NameCase {
@@ -75,12 +77,7 @@ TEST(TargetName, CollisionsTakeNumberedNamesGlobalToTheRun) {
 TEST(TargetName, ACollisionWhoseNumberedNameIsTakenFails) {
   RulesFixture f;
   expect_names(f, {{"0_XBCDE", "CRE", "_0_XBCDE"}, {"ABCDEFGH", "CRE", "_BCDEFGH"}});
-  try {
-    target_name(f.ctx, "XBCDEFGH", "CRE");
-    FAIL() << "expected a collision";
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "collide!");
-  }
+  EXPECT_EQ(failure_text([&] { target_name(f.ctx, "XBCDEFGH", "CRE"); }), "collide!");
   // Nothing was recorded for the failed name: asking again fails again
   // (with the next number, which is free).
   EXPECT_EQ(target_name(f.ctx, "XBCDEFGH", "CRE"), "_1_XBCDE");
@@ -118,14 +115,11 @@ TEST(RootPaths, GoUpToTheDriveOrTheRoot) {
   for (const Case& c : cases) EXPECT_EQ(path_up_to_root(c.directory), c.up) << c.directory;
 
   for (const char* bad : {"games/bg2", "", "C:", "\\\\server\\share", "./bg2"}) {
-    try {
-      path_up_to_root(bad);
-      ADD_FAILURE() << bad;
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), std::string("[") + bad +
-                                    "] is neither a drive path such as C:\\Games\\BG2 nor an "
-                                    "absolute path such as /games/bg2");
-    }
+    EXPECT_EQ(failure_text([&] { path_up_to_root(bad); }),
+              std::string("[") + bad +
+                  "] is neither a drive path such as C:\\Games\\BG2 nor an "
+                  "absolute path such as /games/bg2")
+        << bad;
   }
 }
 
@@ -150,12 +144,8 @@ TEST(RootPaths, ArchivePathsReachTheSourceFromTheTarget) {
        "[bg1/data/x.bif] is not an absolute path like the Target directory [/games/bg2]"},
   };
   for (const Bad& b : bad) {
-    try {
-      relative_archive_path(b.target, "..", b.path);
-      ADD_FAILURE() << b.path;
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), b.message);
-    }
+    EXPECT_EQ(failure_text([&] { relative_archive_path(b.target, "..", b.path); }), b.message)
+        << b.path;
   }
 }
 
@@ -260,14 +250,10 @@ TEST(TargetResources, AreSavedInTheOverrideFolderOnly) {
   EXPECT_EQ(testing::read_file(f.dir / "bg2/override/_Y.ITM"), "made");
 
   for (const char* name : {"../_Z", "sub/_Z"}) {
-    try {
-      save_target_resource(f.ctx, name, "CRE", "x");
-      ADD_FAILURE() << name;
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), "unsafe file name [" + std::string(name) +
-                                    ".CRE] refused: it would leave [" + f.dir.path() +
-                                    "/bg2/override]");
-    }
+    EXPECT_EQ(failure_text([&] { save_target_resource(f.ctx, name, "CRE", "x"); }),
+              "unsafe file name [" + std::string(name) + ".CRE] refused: it would leave [" +
+                  f.dir.path() + "/bg2/override]")
+        << name;
   }
   EXPECT_FALSE(std::filesystem::exists(f.dir / "bg2/_Z.CRE"));
 }

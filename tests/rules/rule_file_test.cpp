@@ -6,12 +6,14 @@
 #include <algorithm>
 
 #include "common/files.h"
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::ScopedCwd;
 using testing::TempDir;
 
@@ -145,12 +147,7 @@ TEST(RuleFile, FilesThatCannotBeReadFailForTheCaller) {
   CapturedCommon c;
   for (auto [path, message] : {std::pair{"missing.rules", "missing.rules: No such file or directory"},
                                std::pair{"sub", "sub: Is a directory"}}) {
-    try {
-      parse_rule_file(c.common, path);
-      ADD_FAILURE() << path;
-    } catch (const Failure& failure) {
-      EXPECT_STREQ(failure.what(), message);
-    }
+    EXPECT_EQ(failure_text([&] { parse_rule_file(c.common, path); }), message) << path;
   }
   EXPECT_EQ(c.console.str(), "");
   EXPECT_EQ(c.common.parse.depth(), 0u);
@@ -233,12 +230,8 @@ TEST(RuleDirectory, AMissingDirectoryFails) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
   CapturedCommon c;
-  try {
-    load_rule_directory(c.common, "nowhere", [](const Rule&) {});
-    FAIL();
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "cannot open directory nowhere");
-  }
+  EXPECT_EQ(failure_text([&] { load_rule_directory(c.common, "nowhere", [](const Rule&) {}); }),
+            "cannot open directory nowhere");
 }
 
 }  // namespace

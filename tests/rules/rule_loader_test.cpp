@@ -6,10 +6,12 @@
 #include "common/files.h"
 #include "rules/rules_fixture.h"
 #include "rules/spell_numbers.h"
+#include "support/failure_text.h"
 
 namespace vexmoor {
 namespace {
 
+using testing::failure_text;
 using testing::RulesFixture;
 
 constexpr const char* kSourceSpells = "IDS V1.0\n2304 WIZARD_FIREBALL\n1101 CLERIC_BLESS\n";
@@ -213,12 +215,9 @@ TEST(SpellResourceOfNumber, NamesTheResourceOfEachKind) {
   EXPECT_EQ(spell_resource_of_number(3999), "SPIN999");
   EXPECT_EQ(spell_resource_of_number(4001), "SPCL001");
   for (int64_t bad : {999, 5000, -1001}) {
-    try {
-      spell_resource_of_number(bad);
-      ADD_FAILURE() << bad;
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), "Spell_to_num_res " + std::to_string(bad));
-    }
+    EXPECT_EQ(failure_text([&] { spell_resource_of_number(bad); }),
+              "Spell_to_num_res " + std::to_string(bad))
+        << bad;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "gamefiles/not_found.h"
 #include "rules/translate_fixture.h"
+#include "support/failure_text.h"
 
 namespace vexmoor::testing {
 namespace {
@@ -48,12 +49,9 @@ TEST_F(TranslateIdsTest, MissingTargetSymbolIsReportedOrFails) {
   // 77 has no Source symbol and is asked for as "77".
   EXPECT_EQ(translate_ids_value(rc, 77, "RACE", "RACE", IdsReport::On), 0);
   EXPECT_EQ(error_file("IDS"), "[RACE.IDS] cannot find Source's [77] in Target (from Source 77)\n");
-  try {
-    translate_ids_value(rc, 77, "RACE", "RACE", IdsReport::Off);
-    FAIL() << "no failure";
-  } catch (const NotFound& failure) {
-    EXPECT_STREQ(failure.what(), "not found");
-  }
+  EXPECT_EQ(
+      failure_text<NotFound>([&] { translate_ids_value(rc, 77, "RACE", "RACE", IdsReport::Off); }),
+      "not found");
   // A class the Target lacks is answered FIGHTER by the "class" category.
   EXPECT_EQ(translate_ids_value(rc, 77, "CLASS", "CLASS", IdsReport::On), 2);
 }

@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "rules/spell_numbers.h"
 #include "rules/translate_fixture.h"
+#include "support/failure_text.h"
 
 namespace vexmoor::testing {
 namespace {
@@ -18,12 +19,9 @@ TEST(SpellResourceOfNumber, KindAndIndex) {
       {1101, "SPPR101"}, {2104, "SPWI104"}, {3001, "SPIN001"}, {4001, "SPCL001"}, {2999, "SPWI999"}};
   for (const auto& [number, resource] : cases) EXPECT_EQ(spell_resource_of_number(number), resource);
   for (int number : {999, 5000, 0, -2104}) {
-    try {
-      spell_resource_of_number(number);
-      ADD_FAILURE() << number << ": no failure";
-    } catch (const Failure& failure) {
-      EXPECT_EQ(failure.what(), "Spell_to_num_res " + std::to_string(number));
-    }
+    EXPECT_EQ(failure_text([&] { spell_resource_of_number(number); }),
+              "Spell_to_num_res " + std::to_string(number))
+        << number;
   }
 }
 

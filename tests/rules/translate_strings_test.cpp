@@ -7,6 +7,7 @@
 
 #include "common/error.h"
 #include "rules/translate_fixture.h"
+#include "support/failure_text.h"
 
 namespace vexmoor::testing {
 namespace {
@@ -59,12 +60,8 @@ TEST_F(TranslateStringsTest, DialogueStringValues) {
   RulesContext rc = rules();
   EXPECT_EQ(convert_dialogue_string(rc, StrRef{hello}), target_hello);
   EXPECT_EQ(convert_dialogue_string(rc, LocalString{{"Hello", "", "", ""}}), target_hello);
-  try {
-    convert_dialogue_string(rc, TranslationRef{7});
-    FAIL() << "no failure";
-  } catch (const Failure& failure) {
-    EXPECT_STREQ(failure.what(), "cannot resolv trans str");
-  }
+  EXPECT_EQ(failure_text([&] { convert_dialogue_string(rc, TranslationRef{7}); }),
+            "cannot resolv trans str");
   EXPECT_EQ(error_file("CONVERT"), "No translation provided for @7\n");
 }
 

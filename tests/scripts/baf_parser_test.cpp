@@ -9,12 +9,14 @@
 #include "scripts/baf_printer.h"
 #include "scripts/bcs.h"
 #include "scripts/fake_script_game.h"
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::FakeScriptGame;
 
 // Only what differs from the defaults: "ea=2 id=1,2 name=X".
@@ -245,12 +247,7 @@ TEST(BafParser, FatalMistakes) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     Parser p;
-    try {
-      p.actions(row.text);
-      ADD_FAILURE() << "parsed";
-    } catch (const Failure& f) {
-      EXPECT_STREQ(f.what(), row.message);
-    }
+    EXPECT_EQ(failure_text([&] { p.actions(row.text); }), row.message);
     EXPECT_EQ(p.c.console.str().empty(), !row.reported) << p.c.console.str();
   }
   Parser p;
@@ -287,12 +284,8 @@ TEST(BafParser, NestingIsBounded) {
   Parser p;
   std::string deep = "Attack(";
   for (int i = 0; i < 10000; ++i) deep += "Myself(";
-  try {
-    p.actions(deep);
-    FAIL();
-  } catch (const SyntaxFailure& f) {
-    EXPECT_STREQ(f.what(), "calls nested more than 64 deep");
-  }
+  EXPECT_EQ(failure_text<SyntaxFailure>([&] { p.actions(deep); }),
+            "calls nested more than 64 deep");
   std::string overrides;
   for (int i = 0; i < 10000; ++i) overrides += "ActionOverride(Myself,";
   EXPECT_THROW(p.actions(overrides + "NoAction()"), SyntaxFailure);

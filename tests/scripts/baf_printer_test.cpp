@@ -5,12 +5,14 @@
 #include "common/error.h"
 #include "gamefiles/not_found.h"
 #include "scripts/fake_script_game.h"
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::FakeScriptGame;
 
 struct Printer {
@@ -144,12 +146,8 @@ TEST(BafPrinter, ArgumentsFollowTheSignature) {
   Action flag = act(251);
   flag.int1 = 1;
   EXPECT_EQ(p.actions({flag}), "SetFlag(1)\n");
-  try {
-    p.actions({act(250)});
-    FAIL();
-  } catch (const Failure& f) {
-    EXPECT_STREQ(f.what(), "cannot find an argument of the right type");
-  }
+  EXPECT_EQ(failure_text([&] { p.actions({act(250)}); }),
+            "cannot find an argument of the right type");
 }
 
 TEST(BafPrinter, ChoosesTheEntryWhoseStringsFit) {
@@ -159,12 +157,8 @@ TEST(BafPrinter, ChoosesTheEntryWhoseStringsFit) {
   by_name.string1 = "Door1";
   EXPECT_EQ(resolve_trigger(p.game, by_object).parameters[0].param_type, ArgType::Object);
   EXPECT_EQ(resolve_trigger(p.game, by_name).parameters[0].param_type, ArgType::String);
-  try {
-    resolve_trigger(p.game, trig(0x7777));
-    FAIL();
-  } catch (const NotFound& f) {
-    EXPECT_STREQ(f.what(), "Cannot resolve trigger 0x7777");
-  }
+  EXPECT_EQ(failure_text<NotFound>([&] { resolve_trigger(p.game, trig(0x7777)); }),
+            "Cannot resolve trigger 0x7777");
   EXPECT_THROW(resolve_action(p.game, act(-1)), NotFound);
   EXPECT_EQ(p.c.console.str(), "Cannot resolve trigger 0x7777\nCannot resolve action 0xffffffff\n");
 

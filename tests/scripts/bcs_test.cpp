@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 
 const char* kEmptyObject = "OB\n0 0 0 0 0 0 0 0 0 0 0 0 \"\"OB\n";
 
@@ -142,12 +144,7 @@ TEST(Bcs, ErrorsAreReportedAndFail) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
     CapturedCommon c;
-    try {
-      parse(c, row.text);
-      ADD_FAILURE() << "parsed";
-    } catch (const SyntaxFailure& f) {
-      EXPECT_STREQ(f.what(), row.message);
-    }
+    EXPECT_EQ(failure_text<SyntaxFailure>([&] { parse(c, row.text); }), row.message);
   }
   CapturedCommon c;
   EXPECT_THROW(parse(c, "SC\nCR\n  CX"), SyntaxFailure);

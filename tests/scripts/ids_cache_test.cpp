@@ -7,6 +7,7 @@
 #include "scripts/baf_parser.h"
 #include "scripts/baf_printer.h"
 #include "scripts/game_scripts.h"
+#include "support/failure_text.h"
 #include "support/fixture_game.h"
 #include "support/test_env.h"
 
@@ -14,6 +15,7 @@ namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 using testing::FixtureGame;
 using testing::TempDir;
 
@@ -77,12 +79,8 @@ TEST(IdsCache, MissingAndBrokenFiles) {
   EXPECT_EQ(cache.find_ids(c.common, g, "NOSUCH"), nullptr);
   EXPECT_EQ(cache.find_ids(c.common, g, "NOSUCH"), nullptr);
   EXPECT_EQ(c.console.str(), "");
-  try {
-    cache.get_ids(c.common, g, "NOSUCH");
-    FAIL();
-  } catch (const NotFound& f) {
-    EXPECT_STREQ(f.what(), "resource [NOSUCH.IDS] not found");
-  }
+  EXPECT_EQ(failure_text<NotFound>([&] { cache.get_ids(c.common, g, "NOSUCH"); }),
+            "resource [NOSUCH.IDS] not found");
   EXPECT_NE(c.console.str().find("Resource [NOSUCH.IDS] not found in KEY file"), std::string::npos);
   // A file that is there but broken is an error even where a file may be missing.
   EXPECT_THROW(cache.find_ids(c.common, g, "BROKEN"), SyntaxFailure);

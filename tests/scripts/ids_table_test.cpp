@@ -4,12 +4,14 @@
 
 #include "common/error.h"
 #include "gamefiles/not_found.h"
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
 namespace {
 
 using testing::CapturedCommon;
+using testing::failure_text;
 
 // "number [symbol](type name file; ...)" per entry, one line each.
 std::string dump(const IdsTable& table) {
@@ -81,12 +83,7 @@ TEST(IdsTable, ReportsErrorsWithThePosition) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.body);
     CapturedCommon c;
-    try {
-      parse(c, row.body, row.wide);
-      ADD_FAILURE() << "parsed";
-    } catch (const SyntaxFailure& f) {
-      EXPECT_EQ(std::string(f.what()), row.message);
-    }
+    EXPECT_EQ(failure_text<SyntaxFailure>([&] { parse(c, row.body, row.wide); }), row.message);
   }
   CapturedCommon c;
   EXPECT_THROW(parse(c, "1 A\n2 B\n  3 %", false), SyntaxFailure);
@@ -106,18 +103,10 @@ TEST(IdsTable, LookupsPreferTheLaterEntry) {
   EXPECT_EQ(entry_of_symbol(t, "test", "Race").number, 2);
   EXPECT_EQ(symbol_of_number(t, 2), "RACE");
   EXPECT_EQ(symbol_of_number(t, 77), "77");
-  try {
-    entry_of_number(t, "test", 9);
-    FAIL();
-  } catch (const NotFound& f) {
-    EXPECT_STREQ(f.what(), "[9] not found in TEST.IDS");
-  }
-  try {
-    entry_of_symbol(t, "test", "NOPE");
-    FAIL();
-  } catch (const NotFound& f) {
-    EXPECT_STREQ(f.what(), "[NOPE] not found in TEST.IDS");
-  }
+  EXPECT_EQ(failure_text<NotFound>([&] { entry_of_number(t, "test", 9); }),
+            "[9] not found in TEST.IDS");
+  EXPECT_EQ(failure_text<NotFound>([&] { entry_of_symbol(t, "test", "NOPE"); }),
+            "[NOPE] not found in TEST.IDS");
 }
 
 // The header lines real files carry, with and without a final line break; a
