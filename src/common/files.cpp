@@ -192,4 +192,19 @@ std::string join_under(std::string_view directory, std::string_view name) {
   return path;
 }
 
+void for_each_file_in(const std::string& directory,
+                      const std::function<void(const std::string& path)>& action) {
+  std::vector<std::string> entries = list_directory(directory);
+  // An open directory always lists "." and "..": nothing means no directory.
+  if (entries.empty()) throw Failure("cannot open directory " + directory);
+  for (const std::string& entry : entries) {
+    if (!is_plain_file_name(entry)) continue;
+    try {
+      action(join_under(directory, entry));
+    } catch (const std::exception&) {
+      // One file that cannot be handled does not stop the walk.
+    }
+  }
+}
+
 }  // namespace vexmoor

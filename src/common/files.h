@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,5 +54,12 @@ bool remove_file(const std::string& file_name);
 // separator, no "..", not empty, no NUL. Anything else fails.
 std::string join_under(std::string_view directory, std::string_view name);
 bool is_plain_file_name(std::string_view name);
+
+// Calls `action` with directory + "/" + name for every entry of the
+// directory in listing order ("." and ".." and names that are not plain file
+// names are passed over). A failure of `action` skips that entry. A directory
+// that cannot be opened fails with "cannot open directory <directory>".
+void for_each_file_in(const std::string& directory,
+                      const std::function<void(const std::string& path)>& action);
 
 }  // namespace vexmoor

@@ -59,17 +59,6 @@ std::unordered_map<std::string, TypeEntry> dispatcher_type_table() {
   return table;
 }
 
-std::string converter_key(const std::string& type, GameVariant source_variant) {
-  return type + "/" + text_of_variant(source_variant);
-}
-
-ConverterTable standard_converters() {
-  // The per-type converters join this table as they are written:
-  //   "ARE", "BCS", "DLG", "GAM", "SPL", "STO", "WED", "WMP",
-  //   "CRE/BG1", "CRE/BG2", "ITM/BG1", "ITM/BG2".
-  return {};
-}
-
 Dispatcher::Dispatcher(RunContext& ctx) : Dispatcher(ctx, standard_converters()) {}
 
 Dispatcher::Dispatcher(RunContext& ctx, ConverterTable converters)
@@ -150,7 +139,8 @@ void Dispatcher::run_converter(const std::string& key, const std::string& type,
                                const std::string& new_name, const std::string& name) {
   auto found = converters_.find(key);
   if (found == converters_.end()) throw Failure("cannot convert " + type + ": not yet supported");
-  found->second(ctx_, new_name, name);
+  ConvertContext convert{ctx_.rules_context(), ctx_.config.convert, ctx_.random};
+  found->second(convert, new_name, name);
 }
 
 std::string Dispatcher::dispatch(const std::string& name, const std::string& upper,

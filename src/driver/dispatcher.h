@@ -9,35 +9,18 @@
 // "cannot convert TYPE: not yet supported" like any failing converter.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "convert/convert_context.h"
 #include "gamefiles/game_variant.h"
 #include "rules/resource_converter.h"
 
 namespace vexmoor {
 
 struct RunContext;
-
-// A converter: reads Source resource `source_name` (as the caller wrote it),
-// writes the Target resource `target_name` into the Target override; fails
-// with a Failure.
-using TypeConverter = std::function<void(RunContext& ctx, const std::string& target_name,
-                                         const std::string& source_name)>;
-
-// Converters by type ("GAM", "WED", ...). Creatures and items have one per
-// Source engine, keyed "CRE/BG1", "CRE/BG2", "ITM/BG1", "ITM/BG2".
-using ConverterTable = std::map<std::string, TypeConverter>;
-
-// The key of the converter for the type and Source engine.
-std::string converter_key(const std::string& type, GameVariant source_variant);
-
-// The converters that exist; later converters are added here.
-ConverterTable standard_converters();
 
 // How the dispatcher treats a type or rule category.
 enum class TypeTreatment {

@@ -9,7 +9,7 @@
 
 #include "common/error.h"
 #include "common/files.h"
-#include "driver/game_folder.h"
+#include "gamefiles/folder_lookup.h"
 #include "driver/kit_choices.h"
 #include "driver/language_choice.h"
 #include "driver/run_context.h"
@@ -162,17 +162,17 @@ const ListKey kListKeys[] = {
        load_rules_from(ctx, v[0]);
      }},
     {"premade.npc.directory", Arity::One,
-     [](RunContext& ctx, const auto& v) { ctx.config.premade_npc_directory = v[0]; }},
+     [](RunContext& ctx, const auto& v) { ctx.config.convert.premade_npc_directory = v[0]; }},
     {"random.spawn.cre", Arity::One,
      [](RunContext& ctx, const auto& v) {
-       ctx.config.random_spawn_creature = load_file(ctx.common.out, v[0]);
+       ctx.config.convert.random_spawn_creature = load_file(ctx.common.out, v[0]);
      }},
     {"bringer.cre", Arity::One,
      [](RunContext& ctx, const auto& v) {
-       ctx.config.bringer_creature = load_file(ctx.common.out, v[0]);
+       ctx.config.convert.bringer_creature = load_file(ctx.common.out, v[0]);
      }},
     {"blank.script.bcs", Arity::One,
-     [](RunContext& ctx, const auto& v) { ctx.config.blank_script = v[0]; }},
+     [](RunContext& ctx, const auto& v) { ctx.config.convert.blank_script = v[0]; }},
     {"tra.directory", Arity::One,
      [](RunContext& ctx, const auto& v) { ctx.config.translation_directory = v[0]; }},
     {"error.files.in", Arity::One,
@@ -208,21 +208,6 @@ void apply_configuration_entry(RunContext& ctx, const Rule& entry) {
     set_strref(ctx, *indexed);
   } else {
     unknown_entry(ctx, rule_key(entry));
-  }
-}
-
-void for_each_file_in(const std::string& directory,
-                      const std::function<void(const std::string& path)>& action) {
-  std::vector<std::string> entries = list_directory(directory);
-  // An open directory always lists "." and "..": nothing means no directory.
-  if (entries.empty()) throw Failure("cannot open directory " + directory);
-  for (const std::string& entry : entries) {
-    if (!is_plain_file_name(entry)) continue;
-    try {
-      action(join_under(directory, entry));
-    } catch (const std::exception&) {
-      // One file that cannot be handled does not stop the walk.
-    }
   }
 }
 

@@ -8,10 +8,10 @@
 // game and before "parse.rules.in".
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "common/bytes.h"
+#include "convert/convert_context.h"
 #include "driver/source_override.h"
 #include "gamefiles/game_variant.h"
 #include "rules/rule_file.h"
@@ -22,7 +22,6 @@ struct RunContext;
 
 // The user's answers to the start-up questions, fixed for the rest of the run.
 struct StartupAnswers {
-  bool keep_rare_sounds = false;  // read by the creature converter
   bool install_kits = false;
   bool kits_declined = false;
 };
@@ -32,10 +31,7 @@ struct GlobalConfig {
   GameVariant target_variant = GameVariant::BG2;
   std::string source_directory;
   std::string target_directory;
-  std::string premade_npc_directory;
-  Bytes random_spawn_creature;  // kept only
-  Bytes bringer_creature;       // kept only
-  std::string blank_script;     // kept only
+  ConvertSettings convert;  // what the converters read
   std::string translation_directory;  // kept only
   // The source and target games themselves live in the run context's game set.
 
@@ -49,13 +45,6 @@ struct GlobalConfig {
 // "ERROR: unknown global configuration [%s]\n" and ends the program with
 // status 1.
 void apply_configuration_entry(RunContext& ctx, const Rule& entry);
-
-// Calls `action` with directory + "/" + name for every entry of the
-// directory in listing order ("." and ".." and names that are not plain file
-// names are passed over). A failure of `action` skips that entry. A directory
-// that cannot be opened fails with "cannot open directory <directory>".
-void for_each_file_in(const std::string& directory,
-                      const std::function<void(const std::string& path)>& action);
 
 // The end of a failed start-up check, after its message: "Press ENTER" on the
 // console only, one line of input (none is needed at the end of input), and

@@ -127,7 +127,7 @@ void ask_rare_sounds_and_kits(RunContext& ctx) {
     out.log_and_print("[K]eep two, [D]elete them\n");
     std::string line = to_upper_ascii(input.read_line("keep or delete the rare sounds"));
     if (line == "K" || line == "D") {
-      answers.keep_rare_sounds = line == "K";
+      ctx.config.convert.keep_rare_sounds = line == "K";
       break;
     }
   }

@@ -20,7 +20,7 @@
 #include "common/files.h"
 #include "common/latin1.h"
 #include "common/options.h"
-#include "driver/game_folder.h"
+#include "gamefiles/folder_lookup.h"
 #include "driver/global_config.h"
 #include "driver/run_context.h"
 #include "driver/source_override.h"
@@ -49,6 +49,9 @@ std::string read_command_line(RunContext& ctx, const std::vector<std::string>& a
   std::vector<OptionSpec> table = {
       {"--cfg", OptionString{[&](const std::string& file) { configuration = file; }},
        "X\tread global configuration from file X"},
+      {"--seed", OptionInt{[&](int64_t seed) { ctx.random.reseed(static_cast<uint32_t>(seed)); }},
+       "N\tseed the random draws with N (default " + std::to_string(kDefaultSeed) +
+           "): the same seed gives the same output"},
   };
   parse_options(ctx.common, args, table,
                 [&](const std::string& word) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/common.h"
+#include "common/random.h"
 #include "dialogue/new_strings.h"
 #include "driver/dispatcher.h"
 #include "driver/global_config.h"
@@ -42,6 +43,7 @@ struct RunContext {
   IdsCache ids;
   NewStrings new_strings;  // strings to append to the Target tables
   RuleState rules;  // the rule table, side tables, requested conversions, naming
+  RandomSource random;  // every random draw of the run, seeded by --seed
   Dispatcher dispatcher;
 
   // Resources named on the command line, both upper case; empty means the

@@ -5,7 +5,7 @@
 #include "common/error.h"
 #include "common/files.h"
 #include "common/latin1.h"
-#include "driver/game_folder.h"
+#include "gamefiles/folder_lookup.h"
 #include "driver/global_config.h"
 #include "driver/run_context.h"
 #include "rules/naming.h"

@@ -5,7 +5,7 @@
 
 #include "common/files.h"
 #include "common/latin1.h"
-#include "driver/game_folder.h"
+#include "gamefiles/folder_lookup.h"
 #include "driver/run_context.h"
 #include "gamefiles/game.h"
 #include "rules/naming.h"

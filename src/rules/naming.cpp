@@ -1,5 +1,7 @@
 #include "rules/naming.h"
 
+#include "gamefiles/folder_lookup.h"
+
 #include <cctype>
 #include <unordered_map>
 #include <unordered_set>
@@ -139,9 +141,7 @@ Bytes load_game_resource(RulesContext& ctx, Game& game, const std::string& name,
 }
 
 std::string override_folder(Game& game) {
-  if (std::optional<std::string> found = game.folders.resolve(game.directory, "override"))
-    return *found;
-  return game.directory + "/override";
+  return path_in_game_folder(game.folders, game.directory, "override");
 }
 
 }  // namespace

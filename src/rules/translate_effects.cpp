@@ -78,6 +78,7 @@ EffectRecord read_effect_record(std::string_view data, size_t offset) {
   effect.dice_sides = in.u32();
   effect.saving_throw_type = in.u32();
   effect.saving_throw_bonus = in.i32();
+  effect.special = in.u32();
   return effect;
 }
 
@@ -99,6 +100,7 @@ void write_effect_record(Bytes& data, size_t offset, const EffectRecord& effect)
   record += le32(effect.dice_sides);
   record += le32(effect.saving_throw_type);
   record += le32(static_cast<uint32_t>(effect.saving_throw_bonus));
+  record += le32(effect.special);
   write_bytes(data, offset, record);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "common/bytes.h"
@@ -38,9 +39,17 @@ struct EffectRecord {
   uint32_t dice_sides = 0;
   uint32_t saving_throw_type = 0;
   int32_t saving_throw_bonus = 0;
+  // Bytes 0x2C-0x2F of the slot (the special field): they travel with the
+  // effect when effects are sorted, but take no part in the order.
+  uint32_t special = 0;
 
-  auto operator<=>(const EffectRecord&) const = default;
-  bool operator==(const EffectRecord&) const = default;
+  auto sort_key() const {
+    return std::tie(opcode, target, power, parameter1, parameter2, timing_mode, resistance,
+                    duration, probability1, probability2, resource, dice_count, dice_sides,
+                    saving_throw_type, saving_throw_bonus);
+  }
+  auto operator<=>(const EffectRecord& other) const { return sort_key() <=> other.sort_key(); }
+  bool operator==(const EffectRecord& other) const { return sort_key() == other.sort_key(); }
 };
 
 // The record at `offset`; fails when it does not fit in the data.

@@ -55,7 +55,7 @@ TEST_F(DispatcherTest, ReferenceBackToAResourceBeingConvertedGetsItsNameWithoutA
   load();
   std::vector<std::string> converted;
   std::string inner_answer;
-  ctx.dispatcher.set_converter("ARE", [&](RunContext& run, const std::string& target_name,
+  ctx.dispatcher.set_converter("ARE", [&](ConvertContext& run, const std::string& target_name,
                                           const std::string& source_name) {
     converted.push_back(source_name + ">" + target_name);
     if (source_name == "AR0100") run.convert_resource("AR0200", "ARE");
@@ -100,7 +100,7 @@ TEST_F(DispatcherTest, UnconvertibleTypeIsCountedReportedTwiceAndTriedAgainLater
 
 TEST_F(DispatcherTest, FailureOfANestedConversionIsReportedAtEachLevelAndUndone) {
   load();
-  ctx.dispatcher.set_converter("GAM", [](RunContext& run, const std::string&, const std::string&) {
+  ctx.dispatcher.set_converter("GAM", [](ConvertContext& run, const std::string&, const std::string&) {
     run.convert_resource("GUARD", "CRE");
   });
   EXPECT_EQ(failure_text([&] { ctx.convert_resource("BALDUR", "GAM"); }),
@@ -124,7 +124,7 @@ TEST_F(DispatcherTest, ScriptAndDialogueFailuresAnswerNoneAndAreRemembered) {
             "   GUARD.DLG : cannot convert DLG: not yet supported\n");
 
   int runs = 0;
-  ctx.dispatcher.set_converter("BCS", [&](RunContext&, const std::string&, const std::string&) {
+  ctx.dispatcher.set_converter("BCS", [&](ConvertContext&, const std::string&, const std::string&) {
     ++runs;
   });
   EXPECT_EQ(ctx.convert_resource("OTHER", "BCS"), "_OTHER");
@@ -165,11 +165,11 @@ TEST_F(DispatcherTest, FixedFailuresOfTheTypeTable) {
 TEST_F(DispatcherTest, CreaturesAndItemsGoToTheConverterOfTheSourceEngine) {
   load();
   std::vector<std::string> calls;
-  ctx.dispatcher.set_converter("CRE/BG1", [&](RunContext&, const std::string& target_name,
+  ctx.dispatcher.set_converter("CRE/BG1", [&](ConvertContext&, const std::string& target_name,
                                               const std::string& source_name) {
     calls.push_back("bg1 " + source_name + " " + target_name);
   });
-  ctx.dispatcher.set_converter("CRE/BG2", [&](RunContext&, const std::string&, const std::string&) {
+  ctx.dispatcher.set_converter("CRE/BG2", [&](ConvertContext&, const std::string&, const std::string&) {
     calls.push_back("bg2");
   });
   EXPECT_EQ(ctx.convert_resource("guard", "CRE"), "_GUARD");
@@ -214,7 +214,7 @@ TEST_F(DispatcherTest, RuleCategoriesGetTheirDefaultAnswersUncounted) {
 TEST_F(DispatcherTest, SpecificFilesLimitWhichAreasAreFollowed) {
   load();
   std::vector<std::string> converted;
-  ctx.dispatcher.set_converter("ARE", [&](RunContext&, const std::string&,
+  ctx.dispatcher.set_converter("ARE", [&](ConvertContext&, const std::string&,
                                           const std::string& source_name) {
     converted.push_back(source_name);
   });
@@ -235,7 +235,7 @@ TEST_F(DispatcherTest, MappingRuleAnswersWithoutConverting) {
 TEST_F(DispatcherTest, RequestedConversionRunsOnceUnderItsFixedNameAlthoughItsRuleExists) {
   load();
   std::vector<std::string> converted;
-  ctx.dispatcher.set_converter("STO", [&](RunContext&, const std::string& target_name,
+  ctx.dispatcher.set_converter("STO", [&](ConvertContext&, const std::string& target_name,
                                           const std::string& source_name) {
     converted.push_back(source_name + ">" + target_name);
   });

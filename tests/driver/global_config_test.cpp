@@ -82,10 +82,10 @@ TEST(GlobalConfig, PlainValuesAndCreatureFiles) {
              "~premade.npc.directory~ [ ~npcs~ ] ~blank.script.bcs~ [ ~blank~ ]"
              "~tra.directory~ [ ~tra~ ] ~random.spawn.cre~ [ ~spawn.cre~ ]"
              "~error.files.in~ [ ~errs~ ]");
-  EXPECT_EQ(h.ctx.config.premade_npc_directory, "npcs");
-  EXPECT_EQ(h.ctx.config.blank_script, "blank");
+  EXPECT_EQ(h.ctx.config.convert.premade_npc_directory, "npcs");
+  EXPECT_EQ(h.ctx.config.convert.blank_script, "blank");
   EXPECT_EQ(h.ctx.config.translation_directory, "tra");
-  EXPECT_EQ(h.ctx.config.random_spawn_creature, "CRE V1.0");
+  EXPECT_EQ(h.ctx.config.convert.random_spawn_creature, "CRE V1.0");
   EXPECT_EQ(h.ctx.common.out.error_directory(), "errs");
 
   EXPECT_EQ(failure_of([&] { apply_text(h, "~bringer.cre~ [ ~missing.cre~ ]"); }),

@@ -37,7 +37,7 @@ TEST(KitChoices, RareSoundAnswersInEitherCase) {
   for (const Case& c : cases) {
     KitHarness h(c.input);
     ask_rare_sounds_and_kits(h.ctx);
-    EXPECT_EQ(h.ctx.config.answers.keep_rare_sounds, c.keep) << c.input;
+    EXPECT_EQ(h.ctx.config.convert.keep_rare_sounds, c.keep) << c.input;
     std::string out = h.console.str();
     int asked = 0;
     for (size_t at = out.find("[K]eep two"); at != std::string::npos; at = out.find("[K]eep two", at + 1))

@@ -60,6 +60,8 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
                            "\nusage: Vexmoor [options] [specific-resource-files-to-convert]\n\n"
                            "Options:\n\n"
                            "  --cfg X\tread global configuration from file X\n"
+                           "  --seed N\tseed the random draws with N (default 20261224): the "
+                           "same seed gives the same output\n"
                            "  -help\t\tdisplay this list of options\n"
                            "  --help\tdisplay this list of options\n";
     EXPECT_EQ(run.errors.str(), expected) << c.args[1];

@@ -90,7 +90,7 @@ TEST(Startup, ConfigurationQuestionsAndRestoreOnFixtureGames) {
     apply_configuration_entry(ctx, entry);
 
   EXPECT_EQ(ctx.config.source_variant, GameVariant::BG1);
-  EXPECT_TRUE(ctx.config.answers.keep_rare_sounds);
+  EXPECT_TRUE(ctx.config.convert.keep_rare_sounds);
   EXPECT_TRUE(ctx.config.answers.install_kits);
   EXPECT_EQ(read_file("vexmoor/bringback"), bg1);
   EXPECT_EQ(read_file(bg1 + "/Baldur.ini"), "[Alias]\nCD1:=" + bg1 + "\\\nHD0:=C:\\\n");

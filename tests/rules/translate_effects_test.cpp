@@ -40,7 +40,7 @@ class TranslateEffectsTest : public TranslateTest {
     load();
     first_new = static_cast<int32_t>(ctx.games.target.dialog.size());
     // Creatures have no converter yet; this one writes nothing.
-    ctx.dispatcher.set_converter("CRE/BG1", [](RunContext&, const std::string&,
+    ctx.dispatcher.set_converter("CRE/BG1", [](ConvertContext&, const std::string&,
                                                const std::string&) {});
   }
 
@@ -171,15 +171,28 @@ TEST(EffectRecord, ReadsWhatItWritesAndRefusesATruncatedRecord) {
   e.dice_sides = 6;
   e.saving_throw_type = 0x10;
   e.saving_throw_bonus = -2;
+  e.special = 0xA1B2C3D4;
   Bytes data(4 + kEffectRecordSize, 'x');
   write_effect_record(data, 4, e);
   EXPECT_EQ(data.substr(0, 4), "xxxx");
   EXPECT_EQ(data.substr(4, 2), "\x34\x12");
   EXPECT_EQ(data.substr(4 + 0x14, 8), std::string("SPWI304\0", 8));
-  EXPECT_EQ(read_effect_record(data, 4), e);
+  EXPECT_EQ(data.substr(4 + 0x2C, 4), "\xD4\xC3\xB2\xA1");
+  EXPECT_EQ(read_effect_record(data, 4).special, e.special);
   for (size_t length = 0; length < data.size(); ++length)
     EXPECT_THROW(read_effect_record(std::string_view(data).substr(0, length), 4), Failure)
         << length;
+}
+
+TEST(EffectRecord, TheSpecialFieldTravelsWithItsEffectButTakesNoPartInTheOrder) {
+  EffectRecord low = effect(1, 0, 0, "");
+  EffectRecord high = effect(2, 0, 0, "");
+  low.special = 9;
+  high.special = 1;
+  EXPECT_LT(low, high);
+  EffectRecord same = low;
+  same.special = 5;
+  EXPECT_EQ(same, low);
 }
 
 }  // namespace

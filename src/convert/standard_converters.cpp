@@ -1,0 +1,18 @@
+// The table of every converter the program has.
+#include "convert/convert_context.h"
+
+namespace vexmoor {
+
+std::string converter_key(const std::string& type, GameVariant source_variant) {
+  return type + "/" + text_of_variant(source_variant);
+}
+
+ConverterTable standard_converters() {
+  // The per-type converters join this table as they are written:
+  //   "ARE", "BCS", "DLG", "GAM", "SPL", "STO", "WED", "WMP",
+  //   "CRE/BG1", "CRE/BG2", "ITM/BG1", "ITM/BG2".
+  ConverterTable table;
+  return table;
+}
+
+}  // namespace vexmoor
