@@ -22,8 +22,14 @@ struct Verb {
 
 // list, extract, string.
 std::vector<Verb> game_verbs();
-// The script verbs (none yet).
+// The script verbs: decompile, dialogue.
 std::vector<Verb> script_verbs();
+// area, game.
+std::vector<Verb> area_verbs();
+// creature.
+std::vector<Verb> creature_verbs();
+// item, spell.
+std::vector<Verb> item_verbs();
 // Every verb, in the order shown in the usage.
 std::vector<Verb> all_verbs();
 
