@@ -135,8 +135,10 @@ void describe_effect(RulesContext& ctx, std::string& text, int indent,
   std::string line = effect_text(ctx, item_name, op->symbol, effect);
   if (line.empty()) return;
   text.append(static_cast<size_t>(indent), ' ');
+  // The effect applies on a roll from the second probability up to the
+  // first (0 to 99): a range of 100 or more is certain.
   int chance = effect.probability1 - effect.probability2 + 1;
-  if (chance != 100) text += format("%d%% chance of ", chance);
+  if (chance < 100) text += format("%d%% chance of ", chance);
   text += line;
   if (effect.target == 1) text += " to the bearer";
   if ((effect.resistance == 0 || effect.resistance == 3) && effect.target != 1)
@@ -145,7 +147,7 @@ void describe_effect(RulesContext& ctx, std::string& text, int indent,
     const char* save = effect.saving_throw_type == 8   ? "Reflex"
                        : effect.saving_throw_type == 4 ? "Fortitude"
                                                        : "Will";
-    text += format(" (%s save at %+d)", save, -effect.saving_throw_bonus);
+    text += format(" (%s save at %+lld)", save, -static_cast<long long>(effect.saving_throw_bonus));
   }
   text += '\n';
 }
