@@ -160,9 +160,9 @@ std::optional<std::string> disease(const TextArgs& a) {
 
 std::optional<std::string> energy_drain(const TextArgs& a) {
   // Each level drained costs one attack bonus, one on every save and 5 hit points.
-  int32_t levels = a.e.parameter1;
-  return format("Energy Drain: -%d attack bonus, -%d to all saves, -%d hit points", levels, levels,
-                levels * 5);
+  long long levels = a.e.parameter1;
+  return format("Energy Drain: -%lld attack bonus, -%lld to all saves, -%lld hit points", levels,
+                levels, levels * 5);
 }
 
 std::optional<std::string> fatigue(const TextArgs& a) {
