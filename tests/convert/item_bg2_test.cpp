@@ -30,8 +30,9 @@ FixtureEffect effect(uint16_t opcode, int32_t p1 = 0, int32_t p2 = 0) {
 class ItemFromBg2Test : public TwoGameRunTest {
  protected:
   void SetUp() override {
-    source.add_override("SRCOP.IDS", "IDS V1.0\n12 Damage\n0 Bonus_to_AC\n44 Strength_bonus\n");
-    target.add_override("TARGOP.IDS", "IDS V1.0\n12 Damage\n0 Bonus_to_AC\n44 Strength_bonus\n");
+    const char* ops = "IDS V1.0\n12 Damage\n0 Bonus_to_AC\n44 Strength_bonus\n67 Summon_creature\n";
+    source.add_override("SRCOP.IDS", ops);
+    target.add_override("TARGOP.IDS", ops);
     target.add_override("TARGCAT.IDS",
                         "IDS V1.0\n2 Armor\n12 Shield\n20 Long_sword\n26 Quarterstaff\n35 Wand\n"
                         "41 Buckler\n62 Chainmail\n");
@@ -134,6 +135,16 @@ TEST_F(ItemFromBg2Test, WithoutAnIdentifiedDescriptionTheUnidentifiedOneIsUsed) 
       << new_text(strref);
   EXPECT_EQ(ctx.rules.rule_table.find_rule("_SW1H02", "is_droppable"), "no");
   EXPECT_EQ(ctx.rules.rule_table.find_rule("_SW1H02", "is_melee_weapon"), std::nullopt);
+}
+
+TEST_F(ItemFromBg2Test, AReferenceThatFailsToConvertBecomesAPlaceholder) {
+  FixtureItem item = sword();
+  FixtureEffect summon = effect(67);
+  summon.resource = "NOWOLF";
+  item.abilities[0].effects = {summon};
+  Bytes out = convert("SW1H03", item.bytes());
+  EXPECT_EQ(read_item(out, "_SW1H03.ITM").abilities[0].effects[0].resource, "10KEG");
+  EXPECT_NE(error_file("CONVERT").find("  NOWOLF.CRE : "), std::string::npos) << error_file("CONVERT");
 }
 
 TEST_F(ItemFromBg2Test, ArmourAndShieldsBecomeTheirKindByAppearance) {
