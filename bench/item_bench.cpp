@@ -3,11 +3,12 @@
 // in place) and BG2 to IWD2 (read, adapted, described, written as ITM V2.0),
 // each run on a fresh run over the same installations. The floor loads and
 // saves the same items unchanged through the same services ("copying their
-// bytes"); the counter `x_floor` is each conversion's time over the floor's.
+// bytes"); the counter `x_floor` is each conversion's CPU time over the
+// floor's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -105,10 +106,12 @@ void convert_items(BenchRun& run) {
   for (int i = 0; i < kItems; ++i) run.ctx.convert_resource(item_name(i), "ITM");
 }
 
+// Process CPU seconds: the machine's other load and the disk's waits stay
+// out of the ratio.
 double seconds_of(const std::function<void()>& action) {
-  auto start = std::chrono::steady_clock::now();
+  std::clock_t start = std::clock();
   action();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
 // One pass of `work` per iteration on a fresh run; the floor is the best of
