@@ -1,5 +1,6 @@
 // The layouts of item (ITM V1, ITM V2.0) and spell (SPL V1) resources, and
-// the walk over their abilities and effects that both BG1 converters share.
+// the walk over their abilities and effects that the converters patching in
+// place (BG1 items, spells) share.
 //
 // An item or spell header holds the offset and count of its abilities and
 // the offset of one effect table; the equipping (or casting) effects are the
@@ -104,9 +105,9 @@ inline constexpr EffectContainerLayout kSpellLayout{kSpellAbilityOffset, kSpellA
                                                     kSpellAbilitySize, kSpellEffectOffset,
                                                     kSpellCastingEffectCount};
 
-// Converts the reference an effect's opcode names, by the opcode table of
-// the games that share their effect numbers (BG1 into BG2); other opcodes
-// are left as they are.
+// Converts the reference an effect's opcode names, by the opcode numbers
+// BG1 and BG2 share (the effect keeps its opcode); other opcodes are left as
+// they are.
 void convert_effect_in_place(ResourcePatcher& effect);
 
 // For each ability: its use icon as BAM, then the effects of its range of
