@@ -1,5 +1,7 @@
 // The table of every converter the program has.
 #include "convert/convert_context.h"
+#include "convert/dialogue_converter.h"
+#include "convert/script_converter.h"
 
 namespace vexmoor {
 
@@ -12,6 +14,8 @@ ConverterTable standard_converters() {
   //   "ARE", "BCS", "DLG", "GAM", "SPL", "STO", "WED", "WMP",
   //   "CRE/BG1", "CRE/BG2", "ITM/BG1", "ITM/BG2".
   ConverterTable table;
+  table["BCS"] = convert_script;
+  table["DLG"] = convert_dialogue;
   return table;
 }
 
