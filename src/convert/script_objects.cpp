@@ -63,7 +63,9 @@ ObjectSpec convert_object(ConvertContext& ctx, const ObjectSpec& o) {
   size_t next = 0;
   for (int32_t id : o.identifiers)
     if (id != 0) c.identifiers[next++] = translate(ctx, id, "OBJECT", "OBJECT");
-  c.name = ctx.convert_resource(o.name, "variable");
+  // Most objects have no name, which the dispatcher answers with itself;
+  // asking it anyway would cost a timed section per object.
+  if (!o.name.empty()) c.name = ctx.convert_resource(o.name, "variable");
   return c;
 }
 

@@ -1,19 +1,7 @@
-// Two games for the script and dialogue converter tests: a BG1-like Source
-// and a Target that is BG2-like or, with `kIwd2`, IWD2-like (SUBRACE and the
-// longer object layout). Their identifier files differ where the converter
-// has work to do:
-//
-//   - triggers: Dead and CreateItem have other numbers in the Target;
-//     Acquired and the action Dance exist only in the Source; Clicked and
-//     the action Shout have other parameters in the Target; Kit and the
-//     action SetMoraleAI are named by no parameter rule;
-//   - objects: NearestEnemyOf 7 -> 17, LastSeenBy 9 -> 19; EA EVILCUTOFF
-//     200 -> 201; ALIGN (Source) against ALIGNMNT (Target);
-//   - spells: CLERIC_BLESS 1101 -> 1111; WIZARD_ONLY_BG1 2112 has no Target
-//     symbol.
-//
-// Scripts are written as source text and compiled with the Source's files
-// (`compiled_source`); every converted reference other than scripts and
+// A run over the script games of script_games.h for the script and
+// dialogue converter tests: a BG1-like Source and a BG2-like Target, or with
+// `kIwd2` a BG2 Source and an IWD2-like Target (SUBRACE and the longer
+// object layout). Every converted reference other than scripts and
 // dialogues goes to fake converters that accept any name but "BAD".
 #pragma once
 
@@ -23,21 +11,10 @@
 
 #include "convert/convert_context.h"
 #include "support/fixture_game.h"
+#include "support/script_games.h"
 #include "support/two_game_run.h"
 
 namespace vexmoor::testing {
-
-using IdsTexts = std::map<std::string, std::string>;
-
-IdsTexts script_source_ids();
-IdsTexts script_target_ids(bool iwd2);
-
-// Adds every file as "NAME.IDS" of the game's archive data\Scripts.bif (so
-// that SUBRACE makes the game one with subraces).
-void add_ids_files(FixtureGame& game, const IdsTexts& files);
-
-// The compiled text of script source read with the Source's files.
-std::string compiled_source(std::string_view baf);
 
 class ScriptRunTest : public TwoGameRunTest {
  protected:
