@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/error.h"
 #include "common/files.h"
 #include "common/parse_context.h"
 #include "inspect/inspect_outcome.h"
@@ -206,6 +207,23 @@ TEST_F(ScriptConverterTest, FailuresAnswerNoneWithTheirReports) {
   EXPECT_EQ(new_reports("BCS"),
             "FAILED: KHALID: cannot convert: unknown resource type: join_dialog\n");
   EXPECT_EQ(target_override("_KHALID.BCS"), "");
+}
+
+TEST_F(ScriptConverterTest, TargetWithoutASymbolTheConverterWritesEndsTheProgram) {
+  describe_games(kIwd2);
+  std::string triggers = testing::script_target_ids(true)["TRIGGER"];
+  triggers.erase(triggers.find("0x4101 InCutsceneMode()\n"));
+  target.add_override("TRIGGER.IDS", triggers);
+  source.add_override("PLAIN.BCS", testing::compiled_source("IF\n  True()\nTHEN\nEND\n"));
+  load_games(kIwd2);
+  try {
+    ctx.convert_resource("PLAIN", "BCS");
+    ADD_FAILURE() << "the program went on";
+  } catch (const ExitRequest& exit) {
+    EXPECT_EQ(exit.status(), 1);
+  }
+  EXPECT_NE(console.str().find("ERROR: PROGRAMMER: InCutsceneMode is not a Target trigger"),
+            std::string::npos);
 }
 
 }  // namespace
