@@ -2,7 +2,8 @@
 // Source scripts and 300 dialogues, converted to the Target and saved in its
 // override. The floors are reading the same files alone (the compiled-script
 // and dialogue readers), and reading them, writing them back unchanged and
-// saving them; conversion should cost little beyond those. Each is run for
+// saving them, a dialogue's script lines read and printed again on the way;
+// conversion should cost little beyond the second. Each is run for
 // both kinds (argument 3), scripts alone (1) and dialogues alone (2).
 //
 // The games are written once into a temporary folder (identifier files of
@@ -25,8 +26,12 @@
 #include "convert/script_converter.h"
 #include "dialogue/dialogue.h"
 #include "driver/run_context.h"
+#include "rules/game_tables.h"
 #include "rules/naming.h"
+#include "scripts/baf_parser.h"
+#include "scripts/baf_printer.h"
 #include "scripts/bcs.h"
+#include "scripts/game_scripts.h"
 #include "support/fixture_game.h"
 #include "support/script_games.h"
 #include "support/test_env.h"
@@ -170,11 +175,38 @@ void BM_FloorParse(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorParse)->Arg(kBoth)->Arg(kScriptsOnly)->Arg(kDialoguesOnly)->Unit(benchmark::kMillisecond);
 
+// A dialogue's script lines read with the Source's files and printed again,
+// without conversion, as the converter reads and prints them.
+std::string reprinted(Common& common, GameScripts& game, const std::string& text, bool triggers) {
+  std::string out;
+  for (std::string_view line : split_table_lines(text)) {
+    FileContextGuard context(common.parse, "FLOOR.DLG");
+    if (triggers)
+      print_baf(game, out, parse_baf_triggers(game, common.parse, line), false);
+    else
+      print_baf(game, out, parse_baf_actions(game, common.parse, line), false);
+  }
+  return out;
+}
+
+Dialogue reprinted(Common& common, GameScripts& game, Dialogue d) {
+  for (DialogueState& s : d.states) {
+    if (!s.trigger.empty()) s.trigger = reprinted(common, game, s.trigger, true);
+    for (DialogueTransition& t : s.transitions) {
+      if (t.trigger) t.trigger = reprinted(common, game, *t.trigger, true);
+      if (t.action) t.action = reprinted(common, game, *t.action, false);
+    }
+  }
+  return d;
+}
+
 // Floor 2: read, written back unchanged and saved as files of the same
-// names in a folder of their own.
-void BM_FloorParseWriteBackAndSave(benchmark::State& state) {
+// names in a folder of their own; dialogues have their script lines read
+// and printed again too.
+void BM_FloorReadWriteBackAndSave(benchmark::State& state) {
   Campaign& c = campaign();
   Common& common = c.ctx.common;
+  GameScripts source(common, c.ctx.ids, c.ctx.games.source);
   int kinds = static_cast<int>(state.range(0));
   std::string folder = c.dir / "floor";
   make_directories(folder);
@@ -190,15 +222,16 @@ void BM_FloorParseWriteBackAndSave(benchmark::State& state) {
       }
     }
     if (kinds & kDialoguesOnly) {
-      for (size_t i = 0; i < c.dialogues.size(); ++i)
-        write_file(folder + "/" + c.dialogue_targets[i] + ".DLG",
-                   marshal_dlg(common, load_dlg(common, c.dialogues[i], c.dialogue_texts[i])));
+      for (size_t i = 0; i < c.dialogues.size(); ++i) {
+        Dialogue d = reprinted(common, source, load_dlg(common, c.dialogues[i], c.dialogue_texts[i]));
+        write_file(folder + "/" + c.dialogue_targets[i] + ".DLG", marshal_dlg(common, d));
+      }
     }
     c.console.str("");
   }
   report_sizes(state, c, kinds);
 }
-BENCHMARK(BM_FloorParseWriteBackAndSave)
+BENCHMARK(BM_FloorReadWriteBackAndSave)
     ->Arg(kBoth)->Arg(kScriptsOnly)->Arg(kDialoguesOnly)->Unit(benchmark::kMillisecond);
 
 void BM_Convert(benchmark::State& state) {

@@ -46,8 +46,8 @@ class ScriptConversion {
  public:
   ScriptConversion(ConvertContext& ctx, std::string path) : ctx_(ctx), path_(std::move(path)) {
     cutscene_id_ = target_action_number(ctx.rules, "CutSceneId");
-    // The generated blocks of other versions used these; a Target without
-    // them is not one this program knows how to write for.
+    // Not written here, but a Target without them is not one this program
+    // can write scripts for: asked so that the program stops at once.
     target_action_number(ctx.rules, "FadeToColor");
     target_action_number(ctx.rules, "Wait");
     global_timer_expired_ = target_trigger_number(ctx.rules, "GlobalTimerExpired");
