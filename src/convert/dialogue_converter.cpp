@@ -60,8 +60,10 @@ class DialogueConversion {
   std::string converted_trigger(const std::string& text, const std::string& context) {
     if (text.empty()) return text;
     std::vector<Trigger> triggers;
+    TriggerListJoiner joiner(ctx_);
     for (std::string_view line : split_table_lines(text)) {
-      std::vector<Trigger> one = convert_trigger_line(ctx_, std::string(line), context, path_);
+      std::vector<Trigger> one =
+          convert_trigger_line(ctx_, std::string(line), context, path_, &joiner);
       triggers.insert(triggers.end(), one.begin(), one.end());
     }
     try {

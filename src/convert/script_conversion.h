@@ -34,6 +34,22 @@ std::vector<Trigger> convert_trigger(ConvertContext& ctx, const Trigger& trigger
 std::vector<Action> convert_action(ConvertContext& ctx, const Action& action,
                                    const std::string& path);
 
+// Joins the conversions of one list of triggers. An OR trigger makes the
+// next int1 triggers one group of alternatives; a trigger the Target drops
+// inside a group leaves False in its place, so that the group keeps its size
+// and does not take in the triggers after it as alternatives.
+class TriggerListJoiner {
+ public:
+  explicit TriggerListJoiner(ConvertContext& ctx);
+  // Appends the conversion `converted` of the Source trigger `source`.
+  void add(const Trigger& source, std::vector<Trigger> converted, std::vector<Trigger>& out);
+
+ private:
+  ConvertContext& ctx_;
+  const IdsEntry* source_or_ = nullptr;  // the Source's OR, when it has one
+  int32_t in_group_ = 0;                 // triggers of the group still to come
+};
+
 // A new object with converted specifiers, identifiers and name.
 ObjectSpec convert_object(ConvertContext& ctx, const ObjectSpec& object);
 

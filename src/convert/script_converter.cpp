@@ -55,12 +55,11 @@ class ScriptConversion {
 
   ScriptBlock convert_block(const ScriptBlock& block) {
     ScriptBlock converted;
-    for (const Trigger& t : block.triggers) {
-      for (Trigger& c : convert_trigger(ctx_, t, path_)) {
-        if (c.id == global_timer_expired_) note_timer(c.string1, c.string2);
-        converted.triggers.push_back(std::move(c));
-      }
-    }
+    TriggerListJoiner joiner(ctx_);
+    for (const Trigger& t : block.triggers)
+      joiner.add(t, convert_trigger(ctx_, t, path_), converted.triggers);
+    for (const Trigger& c : converted.triggers)
+      if (c.id == global_timer_expired_) note_timer(c.string1, c.string2);
     for (const Response& r : block.responses) {
       // The Source number is compared: CutSceneId has one number in every game.
       if (!r.actions.empty() && r.actions.front().id == cutscene_id_) cutscene_ = true;

@@ -53,9 +53,27 @@ struct LineKind<Action> {
   }
 };
 
+// Joins the conversions of a line's calls in order: triggers through the
+// joiner of their text when there is one.
+void join(std::vector<Trigger>& out, const Trigger& source, std::vector<Trigger> converted,
+          TriggerListJoiner* joiner) {
+  if (joiner != nullptr) {
+    joiner->add(source, std::move(converted), out);
+    return;
+  }
+  out.insert(out.end(), converted.begin(), converted.end());
+}
+
+void join(std::vector<Action>& out, const Action&, std::vector<Action> converted,
+          TriggerListJoiner*) {
+  out.insert(out.end(), std::make_move_iterator(converted.begin()),
+             std::make_move_iterator(converted.end()));
+}
+
 template <class Item>
 std::vector<Item> convert_line(ConvertContext& ctx, const std::string& line,
-                               const std::string& context, const std::string& path) {
+                               const std::string& context, const std::string& path,
+                               TriggerListJoiner* joiner) {
   using Kind = LineKind<Item>;
   std::string text = balance_quotes(ctx, context, line);
   std::vector<Item> parsed;
@@ -70,20 +88,19 @@ std::vector<Item> convert_line(ConvertContext& ctx, const std::string& line,
                            failure.what());
     return {};
   }
-  std::vector<Item> converted;
-  converted.reserve(parsed.size());
+  std::vector<std::vector<Item>> each;
+  each.reserve(parsed.size());
   try {
-    for (const Item& item : parsed) {
-      std::vector<Item> one = Kind::convert(ctx, item, path);
-      converted.insert(converted.end(), std::make_move_iterator(one.begin()),
-                       std::make_move_iterator(one.end()));
-    }
+    for (const Item& item : parsed) each.push_back(Kind::convert(ctx, item, path));
   } catch (const Failure& failure) {
     // The calls of the line converted before the failure go with it.
     ctx.out().report_error("DLG", Kind::kConvertReport, context.c_str(), text.c_str(),
                            failure.what());
     return {};
   }
+  std::vector<Item> converted;
+  converted.reserve(parsed.size());
+  for (size_t i = 0; i < parsed.size(); ++i) join(converted, parsed[i], std::move(each[i]), joiner);
   return converted;
 }
 
@@ -123,13 +140,14 @@ std::string balance_quotes(ConvertContext& ctx, const std::string& context,
 }
 
 std::vector<Trigger> convert_trigger_line(ConvertContext& ctx, const std::string& line,
-                                          const std::string& context, const std::string& path) {
-  return convert_line<Trigger>(ctx, line, context, path);
+                                          const std::string& context, const std::string& path,
+                                          TriggerListJoiner* joiner) {
+  return convert_line<Trigger>(ctx, line, context, path, joiner);
 }
 
 std::vector<Action> convert_action_line(ConvertContext& ctx, const std::string& line,
                                         const std::string& context, const std::string& path) {
-  return convert_line<Action>(ctx, line, context, path);
+  return convert_line<Action>(ctx, line, context, path, nullptr);
 }
 
 std::string print_triggers_as_text(ConvertContext& ctx, const std::vector<Trigger>& triggers) {

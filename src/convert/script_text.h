@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/convert_context.h"
+#include "convert/script_conversion.h"
 #include "scripts/script.h"
 
 namespace vexmoor {
@@ -22,8 +23,11 @@ std::string balance_quotes(ConvertContext& ctx, const std::string& context,
 // One dialogue line converted: quotes balanced, read under a parse context
 // named `context`, each call converted for the script `path`. Never fails: a
 // line that does not read or convert is reported ("DLG") and gives nothing.
+// A trigger line joins its conversions through `joiner` when one is given
+// (the lines of one trigger text share one, so that OR groups may span them).
 std::vector<Trigger> convert_trigger_line(ConvertContext& ctx, const std::string& line,
-                                          const std::string& context, const std::string& path);
+                                          const std::string& context, const std::string& path,
+                                          TriggerListJoiner* joiner = nullptr);
 std::vector<Action> convert_action_line(ConvertContext& ctx, const std::string& line,
                                         const std::string& context, const std::string& path);
 

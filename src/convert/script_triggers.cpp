@@ -130,6 +130,28 @@ std::vector<Trigger> take_over(ConvertContext& ctx, const IdsEntry& source_entry
 
 }  // namespace
 
+TriggerListJoiner::TriggerListJoiner(ConvertContext& ctx) : ctx_(ctx) {
+  GameScripts source(ctx.common(), ctx.rules.ids, ctx.source());
+  // Without the Source's file the triggers themselves fail, one by one.
+  if (const IdsTable* triggers = source.optional_ids("TRIGGER"))
+    source_or_ = triggers->find_symbol("OR");
+}
+
+void TriggerListJoiner::add(const Trigger& source, std::vector<Trigger> converted,
+                            std::vector<Trigger>& out) {
+  if (in_group_ > 0) {
+    --in_group_;
+    if (converted.empty()) {
+      Trigger never = empty_trigger();
+      never.id = target_trigger_number(ctx_.rules, "False");
+      converted.push_back(never);
+    }
+  }
+  if (source_or_ != nullptr && source.id == source_or_->number) in_group_ = source.int1;
+  out.insert(out.end(), std::make_move_iterator(converted.begin()),
+             std::make_move_iterator(converted.end()));
+}
+
 std::vector<Trigger> convert_trigger(ConvertContext& ctx, const Trigger& as_read,
                                      const std::string& path) {
   return ctx.common().timers.time_section("BCS trigger", [&]() -> std::vector<Trigger> {

@@ -43,6 +43,15 @@ constexpr const char* kGuard =
     "THEN\n"
     "  RESPONSE #100\n"
     "    SetGlobal(\"door\",\"ar0100\",1)\n"
+    "END\n"
+    "IF\n"
+    "  OR(2)\n"
+    "    Clicked(Myself)\n"
+    "    See([ENEMY])\n"
+    "  True()\n"
+    "THEN\n"
+    "  RESPONSE #100\n"
+    "    Wait(1)\n"
     "END\n";
 
 // Timer blocks in the order their timers were first met, then the blocks
@@ -82,6 +91,16 @@ constexpr const char* kConvertedGuard =
     "THEN\n"
     "  RESPONSE #100\n"
     "    SetGlobal(\"door\",\"FW0100\",1)\n"
+    "END\n\n"
+    // A trigger dropped inside an OR group keeps its place as False.
+    "IF\n"
+    "  OR(2)\n"
+    "    False()\n"
+    "    See([ENEMY])\n"
+    "  True()\n"
+    "THEN\n"
+    "  RESPONSE #100\n"
+    "    Wait(1)\n"
     "END\n\n";
 
 class ScriptConverterTest : public testing::ScriptRunTest {
@@ -119,7 +138,7 @@ TEST_F(ScriptConverterTest, Bg2TargetGetsTimerBlocksFirstAndNoGuard) {
   load_games();
   EXPECT_EQ(ctx.convert_resource("guard", "BCS"), "_GUARD");
   EXPECT_EQ(decompiled("_GUARD"), kConvertedGuard);
-  EXPECT_EQ(new_reports("TRIGGER"), "CLOSE Clicked\n");
+  EXPECT_EQ(new_reports("TRIGGER"), "CLOSE Clicked\nSIDE-EFFECTS OR\nCLOSE Clicked\n");
   EXPECT_EQ(new_reports("BCS"), "");
   EXPECT_NE(console.str().find("[" + (dir / "bg2/override/_GUARD.BCS") + "] saved\n"),
             std::string::npos);

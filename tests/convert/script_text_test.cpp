@@ -69,5 +69,17 @@ TEST_F(ScriptTextTest, LineWithACallThatFailsGivesNothingAtAll) {
   EXPECT_EQ(new_reports("BCS"), "[X.DLG.BCS] BEST BG2 TRIGGER 4043: BAD cannot be converted\n");
 }
 
+TEST_F(ScriptTextTest, LinesOfOneTriggerTextShareTheirOrGroups) {
+  ConvertContext run = convert_context();
+  TriggerListJoiner joiner(run);
+  std::vector<Trigger> all;
+  for (const char* line : {"OR(2)", "Clicked(Myself)", "See([ENEMY])", "Clicked(Myself)"}) {
+    std::vector<Trigger> one = convert_trigger_line(run, line, "C", "X.DLG", &joiner);
+    all.insert(all.end(), one.begin(), one.end());
+  }
+  // Outside the group the dropped trigger is simply gone.
+  EXPECT_EQ(print_triggers_as_text(run, all), "OR(2)\nFalse()\nSee([ENEMY])\n");
+}
+
 }  // namespace
 }  // namespace vexmoor
