@@ -77,8 +77,8 @@ std::string script_source(int s) {
 Dialogue source_dialogue(int d) {
   Dialogue dialogue;
   dialogue.name = format("DLG%03d", d);
-  std::string next_dialogue = format("DLG%03d", d / kDialoguesPerChain * kDialoguesPerChain +
-                                                    (d + 1) % kDialoguesPerChain);
+  std::string next_dialogue =
+      format("DLG%03d", d / kDialoguesPerChain * kDialoguesPerChain + (d + 1) % kDialoguesPerChain);
   for (int k = 0; k < kStatesPerDialogue; ++k) {
     DialogueState state;
     state.text = StrRef{1 + k % 3};
@@ -125,7 +125,8 @@ struct Campaign {
     ctx.new_strings.set_next_new_strref(static_cast<int32_t>(ctx.games.target.dialog.size()));
     for (const char* type : {"ITM/BG1", "CRE/BG1", "ARE"})
       ctx.dispatcher.set_converter(type, accept_all_but_bad);
-    for (const std::string& name : scripts) script_targets.push_back(ctx.convert_resource(name, "BCS"));
+    for (const std::string& name : scripts)
+      script_targets.push_back(ctx.convert_resource(name, "BCS"));
     for (const std::string& name : dialogues)
       dialogue_targets.push_back(ctx.convert_resource(name, "DLG"));
     console.str("");
@@ -148,8 +149,8 @@ Campaign& campaign() {
 enum Kinds { kScriptsOnly = 1, kDialoguesOnly = 2, kBoth = 3 };
 
 void report_sizes(benchmark::State& state, const Campaign& c, int kinds) {
-  size_t bytes = (kinds & kScriptsOnly ? c.script_bytes : 0) +
-                 (kinds & kDialoguesOnly ? c.dialogue_bytes : 0);
+  size_t bytes =
+      (kinds & kScriptsOnly ? c.script_bytes : 0) + (kinds & kDialoguesOnly ? c.dialogue_bytes : 0);
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 
@@ -173,7 +174,11 @@ void BM_FloorParse(benchmark::State& state) {
   }
   report_sizes(state, c, kinds);
 }
-BENCHMARK(BM_FloorParse)->Arg(kBoth)->Arg(kScriptsOnly)->Arg(kDialoguesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorParse)
+    ->Arg(kBoth)
+    ->Arg(kScriptsOnly)
+    ->Arg(kDialoguesOnly)
+    ->Unit(benchmark::kMillisecond);
 
 // A dialogue's script lines read with the Source's files and printed again,
 // without conversion, as the converter reads and prints them.
@@ -223,7 +228,8 @@ void BM_FloorReadWriteBackAndSave(benchmark::State& state) {
     }
     if (kinds & kDialoguesOnly) {
       for (size_t i = 0; i < c.dialogues.size(); ++i) {
-        Dialogue d = reprinted(common, source, load_dlg(common, c.dialogues[i], c.dialogue_texts[i]));
+        Dialogue d =
+            reprinted(common, source, load_dlg(common, c.dialogues[i], c.dialogue_texts[i]));
         write_file(folder + "/" + c.dialogue_targets[i] + ".DLG", marshal_dlg(common, d));
       }
     }
@@ -232,7 +238,10 @@ void BM_FloorReadWriteBackAndSave(benchmark::State& state) {
   report_sizes(state, c, kinds);
 }
 BENCHMARK(BM_FloorReadWriteBackAndSave)
-    ->Arg(kBoth)->Arg(kScriptsOnly)->Arg(kDialoguesOnly)->Unit(benchmark::kMillisecond);
+    ->Arg(kBoth)
+    ->Arg(kScriptsOnly)
+    ->Arg(kDialoguesOnly)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Convert(benchmark::State& state) {
   Campaign& c = campaign();
@@ -251,7 +260,11 @@ void BM_Convert(benchmark::State& state) {
   }
   report_sizes(state, c, kinds);
 }
-BENCHMARK(BM_Convert)->Arg(kBoth)->Arg(kScriptsOnly)->Arg(kDialoguesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert)
+    ->Arg(kBoth)
+    ->Arg(kScriptsOnly)
+    ->Arg(kDialoguesOnly)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexmoor

@@ -85,8 +85,8 @@ class DialogueConversion {
     try {
       return print_actions_as_text(ctx_, actions);
     } catch (const Failure& failure) {
-      ctx_.out().report_error("DLG", "[%s] PRINT ACTION ~%s~ : %s\n", context.c_str(),
-                              text.c_str(), failure.what());
+      ctx_.out().report_error("DLG", "[%s] PRINT ACTION ~%s~ : %s\n", context.c_str(), text.c_str(),
+                              failure.what());
       return "";
     }
   }

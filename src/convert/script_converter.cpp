@@ -82,7 +82,8 @@ class ScriptConversion {
     }
     if (ctx_.target_variant() == GameVariant::IWD2)
       script.blocks.push_back(generated_block({target_trigger(ctx_, "InCutsceneMode")}, {}));
-    for (const auto& [string1, string2] : timers_) script.blocks.push_back(timer_block(string1, string2));
+    for (const auto& [string1, string2] : timers_)
+      script.blocks.push_back(timer_block(string1, string2));
     script.blocks.insert(script.blocks.end(), std::make_move_iterator(converted.begin()),
                          std::make_move_iterator(converted.end()));
     return script;
@@ -145,8 +146,8 @@ std::vector<ScriptBlock> character_blocks(ConvertContext& ctx, const std::string
   Action tell = target_action(ctx, "DisplayString");
   tell.target = myself_object();
   tell.int1 = new_target_string_of_text(
-      ctx.rules, format("%s: reset %s to %s.DLG", source_name.c_str(), npc.c_str(),
-                        dialogue.c_str()));
+      ctx.rules,
+      format("%s: reset %s to %s.DLG", source_name.c_str(), npc.c_str(), dialogue.c_str()));
 
   return {generated_block({in_party, talked}, {set_talked}),
           generated_block({is_dead, alive}, {clear_dead}),
@@ -166,7 +167,8 @@ void convert_loaded_script(ConvertContext& ctx, const std::string& target_name,
   Script source = read_source(ctx, source_name, bytes);
   std::vector<ScriptBlock> converted;
   converted.reserve(source.blocks.size());
-  for (const ScriptBlock& block : source.blocks) converted.push_back(conversion.convert_block(block));
+  for (const ScriptBlock& block : source.blocks)
+    converted.push_back(conversion.convert_block(block));
   Script script = conversion.assemble(std::move(converted));
 
   std::string npc = ctx.convert_resource(source_name, "is_npc_script");

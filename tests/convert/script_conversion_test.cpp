@@ -99,9 +99,11 @@ TEST_F(ScriptConversionTest, Triggers) {
       {"Dead(\"Imoen\")", "Dead(\"imoen\")\n", ""},
       {"Allegiance(\"Imoen\",EVILCUTOFF)", "Allegiance(\"imoen\",EVILCUTOFF)\n", ""},
       {"Allegiance(Myself,ANYONE)", "Allegiance(Myself,ANYONE)\n", ""},
-      {"Global(\"SPRITE_IS_DEADKhalid\",\"GLOBAL\",1)", "Global(\"_DEADKhalid\",\"GLOBAL\",1)\n", ""},
+      {"Global(\"SPRITE_IS_DEADKhalid\",\"GLOBAL\",1)", "Global(\"_DEADKhalid\",\"GLOBAL\",1)\n",
+       ""},
       {"GlobalGT(\"door\",\"AR0100\",0)", "GlobalGT(\"door\",\"FW0100\",0)\n", ""},
-      {"GlobalTimerExpired(\"Clock\",\"AR0100\")", "GlobalTimerExpired(\"Clock\",\"FW0100\")\n", ""},
+      {"GlobalTimerExpired(\"Clock\",\"AR0100\")", "GlobalTimerExpired(\"Clock\",\"FW0100\")\n",
+       ""},
       {"HasItem(\"Sword\",Myself)", "HasItem(\"_SWORD\",Myself)\n", ""},
       {"AttackedBy([ENEMY],RANGED)", "AttackedBy([ENEMY],RANGED)\n", ""},
       {"Kit(Myself,BERSERKER)", "Kit(Myself,BERSERKER)\n", "SIDE-EFFECTS Kit\n"},
@@ -132,7 +134,8 @@ TEST_F(ScriptConversionTest, FailingTriggersAreReportedAndPassedOn) {
   unknown.id = 0x4999;
   EXPECT_EQ(failure_text([&] { convert_trigger(run, unknown, "T.BCS"); }),
             "Cannot resolve trigger 0x4999");
-  EXPECT_EQ(new_reports("BCS"), "[T.BCS.BCS] BEST BG2 TRIGGER 4999: Cannot resolve trigger 0x4999\n");
+  EXPECT_EQ(new_reports("BCS"),
+            "[T.BCS.BCS] BEST BG2 TRIGGER 4999: Cannot resolve trigger 0x4999\n");
 
   // A parameter rule that fails names the trigger as read.
   Trigger bad_item = source_triggers("HasItem(\"BAD\",[ENEMY])").at(0);
@@ -157,8 +160,8 @@ TEST_F(ScriptConversionTest, Actions) {
       {"ActionOverride(Player2,Deactivate(Myself))", "ActionOverride(Player2,Deactivate(Myself))\n",
        ""},
       {"SetGlobal(\"door\",\"ar0100\",1)", "SetGlobal(\"door\",\"FW0100\",1)\n", ""},
-      {"SetGlobal(\"Sprite_is_deadImoen\",\"GLOBAL\",0)", "SetGlobal(\"_DEADImoen\",\"GLOBAL\",0)\n",
-       ""},
+      {"SetGlobal(\"Sprite_is_deadImoen\",\"GLOBAL\",0)",
+       "SetGlobal(\"_DEADImoen\",\"GLOBAL\",0)\n", ""},
       {"ChangeAlignment(Myself,CHAOTIC_EVIL)", "ChangeAlignment(Myself,CHAOTIC_EVIL)\n", ""},
       {"RemoveSpell(CLERIC_BLESS)", "RemoveSpell(CLERIC_BLESS)\n", ""},
       {"FinalSave(0)", "SaveGame(2)\n", ""},
@@ -211,7 +214,8 @@ TEST_F(ScriptConversionTest, FailingActionsAreReportedAndPassedOn) {
   unknown.id = 999;
   EXPECT_EQ(failure_text([&] { convert_action(run, unknown, "T.BCS"); }),
             "Cannot resolve action 0x3e7");
-  EXPECT_EQ(new_reports("ACTION"), "[T.BCS.BCS] BEST BG2 ACTION 3e7: Cannot resolve action 0x3e7\n");
+  EXPECT_EQ(new_reports("ACTION"),
+            "[T.BCS.BCS] BEST BG2 ACTION 3e7: Cannot resolve action 0x3e7\n");
 
   // No dispatcher category answers subraces of a game without them.
   Action attack = source_actions("Attack(Myself)").at(0);

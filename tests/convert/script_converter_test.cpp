@@ -147,9 +147,10 @@ TEST_F(ScriptConverterTest, Bg2TargetGetsTimerBlocksFirstAndNoGuard) {
 
 TEST_F(ScriptConverterTest, Iwd2JoinableCharacterGetsCharacterBlocksThenGuardThenTimers) {
   describe_games(kIwd2);
-  source.add_override("IMOEN.BCS", testing::compiled_source(
-                                       "IF\n  GlobalTimerExpired(\"Clock\",\"GLOBAL\")\nTHEN\n"
-                                       "  RESPONSE #100\n    Attack([EVILCUTOFF.0.0.FIGHTER])\nEND\n"));
+  source.add_override(
+      "IMOEN.BCS",
+      testing::compiled_source("IF\n  GlobalTimerExpired(\"Clock\",\"GLOBAL\")\nTHEN\n"
+                               "  RESPONSE #100\n    Attack([EVILCUTOFF.0.0.FIGHTER])\nEND\n"));
   source.add_override("IMOENJ.DLG", "DLG V1.0");
   load_games(kIwd2);
   ctx.rules.rule_table.replace_rule("IMOEN", "is_npc_script", "Imoen");
@@ -170,7 +171,9 @@ TEST_F(ScriptConverterTest, Iwd2JoinableCharacterGetsCharacterBlocksThenGuardThe
       "    SetGlobal(\"_DEADImoen\",\"GLOBAL\",0)\nEND\n\n"
       "IF\n  GlobalGT(\"_resetImoen\",\"GLOBAL\",0)\nTHEN\n  RESPONSE #100\n"
       "    SetDialog(\"_IMOENJ\")\n    SetGlobal(\"_resetImoen\",\"GLOBAL\",0)\n"
-      "    DisplayString(Myself," + std::to_string(told) + ")\nEND\n\n"
+      "    DisplayString(Myself," +
+      std::to_string(told) +
+      ")\nEND\n\n"
       "IF\n  InCutsceneMode()\nTHEN\n  RESPONSE #100\nEND\n\n"
       "IF\n  Global(\"Clock\",\"GLOBAL\",0)\nTHEN\n  RESPONSE #100\n"
       "    SetGlobal(\"Clock\",\"GLOBAL\",-1)\n    Continue()\nEND\n\n"
@@ -186,11 +189,11 @@ TEST_F(ScriptConverterTest, Iwd2JoinableCharacterGetsCharacterBlocksThenGuardThe
 
 TEST_F(ScriptConverterTest, CutsceneScriptGetsNeitherGuardNorTimerBlocks) {
   describe_games(kIwd2);
-  source.add_override("CUT01.BCS", testing::compiled_source(
-                                       "IF\n  True()\nTHEN\n  RESPONSE #100\n"
-                                       "    CutSceneId(Player1)\n    Wait(1)\nEND\n"
-                                       "IF\n  GlobalTimerExpired(\"Clock\",\"GLOBAL\")\nTHEN\n"
-                                       "  RESPONSE #100\n    Wait(2)\nEND\n"));
+  source.add_override(
+      "CUT01.BCS", testing::compiled_source("IF\n  True()\nTHEN\n  RESPONSE #100\n"
+                                            "    CutSceneId(Player1)\n    Wait(1)\nEND\n"
+                                            "IF\n  GlobalTimerExpired(\"Clock\",\"GLOBAL\")\nTHEN\n"
+                                            "  RESPONSE #100\n    Wait(2)\nEND\n"));
   load_games(kIwd2);
   ASSERT_EQ(ctx.convert_resource("CUT01", "BCS"), "_CUT01");
   EXPECT_EQ(decompiled("_CUT01"),
@@ -211,7 +214,8 @@ TEST_F(ScriptConverterTest, FailuresAnswerNoneWithTheirReports) {
   ctx.rules.rule_table.replace_rule("KHALID", "is_npc_script", "Khalid");
 
   EXPECT_EQ(ctx.convert_resource("MISSING", "BCS"), "None");
-  EXPECT_EQ(new_reports("BCS"), " MISSING: resource not found in source: resource [MISSING.BCS] not found\n");
+  EXPECT_EQ(new_reports("BCS"),
+            " MISSING: resource not found in source: resource [MISSING.BCS] not found\n");
 
   EXPECT_EQ(ctx.convert_resource("BROKEN", "BCS"), "None");
   std::string broken = new_reports("BCS");

@@ -60,8 +60,8 @@ TEST_F(ScriptTextTest, LineThatDoesNotReadGivesNothingAndNoConversionReport) {
 
 TEST_F(ScriptTextTest, LineWithACallThatFailsGivesNothingAtAll) {
   ConvertContext run = convert_context();
-  EXPECT_TRUE(convert_trigger_line(run, "See(Myself) HasItem(\"BAD\",Myself) True()", "X.DLG state 3",
-                                   "X.DLG")
+  EXPECT_TRUE(convert_trigger_line(run, "See(Myself) HasItem(\"BAD\",Myself) True()",
+                                   "X.DLG state 3", "X.DLG")
                   .empty());
   EXPECT_EQ(new_reports("DLG"),
             "[X.DLG state 3] CONVERT TRIGGER ~See(Myself) HasItem(\"BAD\",Myself) True()~ : BAD "

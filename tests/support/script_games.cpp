@@ -49,12 +49,9 @@ constexpr const char* kActionsBothHave =
 
 IdsTexts shared_specifiers() {
   return {
-      {"GENERAL", "IDS V1.0\n1 HUMANOID\n"},
-      {"RACE", "IDS V1.0\n1 HUMAN\n2 ELF\n"},
-      {"CLASS", "IDS V1.0\n2 FIGHTER\n"},
-      {"SPECIFIC", "IDS V1.0\n"},
-      {"GENDER", "IDS V1.0\n1 MALE\n"},
-      {"ASTYLES", "IDS V1.0\n1 MELEE\n2 RANGED\n"},
+      {"GENERAL", "IDS V1.0\n1 HUMANOID\n"},   {"RACE", "IDS V1.0\n1 HUMAN\n2 ELF\n"},
+      {"CLASS", "IDS V1.0\n2 FIGHTER\n"},      {"SPECIFIC", "IDS V1.0\n"},
+      {"GENDER", "IDS V1.0\n1 MALE\n"},        {"ASTYLES", "IDS V1.0\n1 MELEE\n2 RANGED\n"},
       {"KIT", "IDS V1.0\n0x4000 BERSERKER\n"},
   };
 }
