@@ -116,12 +116,17 @@ TEST_F(DispatcherTest, FailureOfANestedConversionIsReportedAtEachLevelAndUndone)
 
 TEST_F(DispatcherTest, ScriptAndDialogueFailuresAnswerNoneAndAreRemembered) {
   load();
+  auto failing = [](ConvertContext&, const std::string&, const std::string&) {
+    throw Failure("broken");
+  };
+  ctx.dispatcher.set_converter("BCS", failing);
+  ctx.dispatcher.set_converter("DLG", failing);
   EXPECT_EQ(ctx.convert_resource("GUARD", "BCS"), "None");
   EXPECT_EQ(ctx.convert_resource("GUARD", "DLG"), "None");
   EXPECT_EQ(ctx.rules.rule_table.find_rule("GUARD", "BCS"), "None");
   EXPECT_EQ(error_file("CONVERT"),
-            "   GUARD.BCS : cannot convert BCS: not yet supported\n"
-            "   GUARD.DLG : cannot convert DLG: not yet supported\n");
+            "   GUARD.BCS : broken\n"
+            "   GUARD.DLG : broken\n");
 
   int runs = 0;
   ctx.dispatcher.set_converter("BCS", [&](ConvertContext&, const std::string&, const std::string&) {
