@@ -21,6 +21,7 @@
 #include "common/latin1.h"
 #include "common/options.h"
 #include "gamefiles/folder_lookup.h"
+#include "driver/batch_steps.h"
 #include "driver/global_config.h"
 #include "driver/run_context.h"
 #include "driver/source_override.h"
@@ -79,9 +80,7 @@ void run_batch_steps(RunContext& ctx) {
   const GameVariant source = ctx.config.source_variant;
   const GameVariant target = ctx.config.target_variant;
   if (source == GameVariant::BG1 && target == GameVariant::BG2) {
-    // Not built yet: the nine BG1-to-BG2 steps (tables, start-screen image,
-    // executable patch, tileset fix-ups, movies, animations, all spells,
-    // experience bonus, saved-game backup) need the per-type converters.
+    run_bg1_to_bg2_steps(ctx);
   } else if (source == GameVariant::BG2 && target == GameVariant::IWD2) {
     RulesContext rules = ctx.rules_context();
     list_spawn_groups(rules);

@@ -204,12 +204,10 @@ TEST(GlobalConfig, BackupFilesCopiesTheTargetFiles) {
             std::string::npos);
 }
 
-TEST(GlobalConfig, ConvertersThatAreNotBuiltAreSkipped) {
+TEST(GlobalConfig, AiScriptsKeyTakesAnyNumberOfNamesAndSkipsMissingScripts) {
   ConfigHarness h;
   apply_text(h, "~convert.ai.scripts~ [ ] ~convert.ai.scripts~ [ ~a~ ~b~ ]");
-  EXPECT_EQ(h.console.str(),
-            "convert.ai.scripts: AI-script conversion is not available, skipping [a]\n"
-            "convert.ai.scripts: AI-script conversion is not available, skipping [b]\n");
+  EXPECT_EQ(h.console.str(), "");
 }
 
 TEST(GlobalConfig, SetStrrefReplacesBothTablesInMemory) {
