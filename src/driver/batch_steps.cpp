@@ -223,6 +223,7 @@ void convert_ai_script(RunContext& ctx, const std::string& script) {
     std::string path = source_file(ctx, "override", copy_name);
     if (file_size(path) > 0) installed_before = load_file(out, path);
   }
+  make_directories(path_in_game_folder(ctx.config.source_directory, "override"));
   install_into_source_override(ctx, file, copy_name);
 
   RulesContext rules = ctx.rules_context();

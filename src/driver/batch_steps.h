@@ -36,6 +36,15 @@ void run_bg1_to_bg2_steps(RunContext& ctx);
 // creatures converted), RNDTREAS and RNDSCROL (their items converted),
 // RNDMAGIC and RNDEQUIP (written, items converted).
 void convert_character_and_treasure_tables(RunContext& ctx);
+// The parts of step 1, in their order.
+void convert_post_dialogue_table(RunContext& ctx);         // PDIALOG
+void convert_interaction_dialogue_table(RunContext& ctx);  // INTERDIA
+void convert_npc_level_table(RunContext& ctx);             // NPCLEVEL
+void convert_random_treasure(RunContext& ctx);             // RNDTREAS
+void convert_random_scrolls(RunContext& ctx);              // RNDSCROL
+// RNDMAGIC into rndmagic.2da, RNDEQUIP into rndequip.2da.
+void convert_random_item_table(RunContext& ctx, const char* table, const char* file_name);
+
 // 2: GUICHP0B.MOS carried into the Target override unchanged.
 void copy_start_screen_image(RunContext& ctx);
 // 3: BGMain.exe backed up, then patched (through a temporary file and a

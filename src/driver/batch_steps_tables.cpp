@@ -73,7 +73,9 @@ void write_table_while(RunContext& ctx, const char* file_name, std::string text,
   batch::write_override_table(ctx, file_name, text);
 }
 
-void convert_post_dialogues(RunContext& ctx) {
+}  // namespace
+
+void convert_post_dialogue_table(RunContext& ctx) {
   Output& out = ctx.common.out;
   out.log_and_print("Converting PDIALOG.2DA\n");
   GameTable table = read_game_table(ctx.common, source_game(ctx), "PDIALOG");
@@ -97,7 +99,7 @@ void convert_post_dialogues(RunContext& ctx) {
   });
 }
 
-void convert_interaction_dialogues(RunContext& ctx) {
+void convert_interaction_dialogue_table(RunContext& ctx) {
   Output& out = ctx.common.out;
   out.log_and_print("Converting INTERDIA.2DA\n");
   GameTable table = read_game_table(ctx.common, source_game(ctx), "INTERDIA");
@@ -115,7 +117,7 @@ void convert_interaction_dialogues(RunContext& ctx) {
   });
 }
 
-void convert_npc_levels(RunContext& ctx) {
+void convert_npc_level_table(RunContext& ctx) {
   ctx.common.out.log_and_print("Converting NPCLEVEL.2DA\n");
   bool expansion = batch::source_has_expansion(ctx);
   size_t columns = expansion ? 19 : 6;
@@ -146,6 +148,8 @@ void convert_npc_levels(RunContext& ctx) {
   });
 }
 
+namespace {
+
 void convert_treasure_items(RunContext& ctx, const char* name, bool keep_random_entries,
                             const char* message) {
   Output& out = ctx.common.out;
@@ -164,6 +168,8 @@ void convert_treasure_items(RunContext& ctx, const char* name, bool keep_random_
     }
   }
 }
+
+}  // namespace
 
 // RNDMAGIC and RNDEQUIP: written with Target item names, the items converted.
 void convert_random_item_table(RunContext& ctx, const char* name, const char* file_name) {
@@ -196,6 +202,8 @@ void convert_random_item_table(RunContext& ctx, const char* name, const char* fi
   });
 }
 
+namespace {
+
 // An optionally signed decimal integer, or a failure naming the table.
 int64_t table_integer(const std::string& value, const char* table) {
   size_t digits = (!value.empty() && (value[0] == '-' || value[0] == '+')) ? 1 : 0;
@@ -207,12 +215,20 @@ int64_t table_integer(const std::string& value, const char* table) {
 
 }  // namespace
 
-void convert_character_and_treasure_tables(RunContext& ctx) {
-  convert_post_dialogues(ctx);
-  convert_interaction_dialogues(ctx);
-  convert_npc_levels(ctx);
+void convert_random_treasure(RunContext& ctx) {
   convert_treasure_items(ctx, "RNDTREAS", true, "Could not convert %s.ITM.  Skipping.\n");
+}
+
+void convert_random_scrolls(RunContext& ctx) {
   convert_treasure_items(ctx, "RNDSCROL", false, "Could not convert %s.itm.  Skipping\n");
+}
+
+void convert_character_and_treasure_tables(RunContext& ctx) {
+  convert_post_dialogue_table(ctx);
+  convert_interaction_dialogue_table(ctx);
+  convert_npc_level_table(ctx);
+  convert_random_treasure(ctx);
+  convert_random_scrolls(ctx);
   convert_random_item_table(ctx, "RNDMAGIC", "rndmagic.2da");
   convert_random_item_table(ctx, "RNDEQUIP", "rndequip.2da");
 }
