@@ -206,7 +206,12 @@ std::string Dispatcher::run_conversion(const Pending& conversion) {
   const std::string& type = conversion.type;
   try {
     // Rule categories are lower case and not counted; a failed conversion is.
-    if (type == to_upper_latin1(type)) ++ctx_.conversion_counts[type];
+    if (type == to_upper_latin1(type)) {
+      ++ctx_.conversion_counts[type];
+      ++converted_;
+      Output& out = ctx_.common.out;
+      if (out.progress_enabled()) out.show_progress(converted_, conversion.name + "." + type);
+    }
     std::string result = dispatch(conversion.name, conversion.upper, type, conversion.new_name);
     ctx_.rules.rule_table.replace_rule(conversion.upper, type, result);
     return result;

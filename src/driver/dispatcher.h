@@ -131,6 +131,7 @@ class Dispatcher : public ResourceConverter {
   // failed, as "NAME\0TYPE".
   std::unordered_set<std::string> started_;
   int depth_ = 0;  // requests in progress
+  long converted_ = 0;  // conversions counted so far, for the progress line
   std::deque<Pending> queued_;
 };
 

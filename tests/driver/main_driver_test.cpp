@@ -62,6 +62,8 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
                            "  --cfg X\tread global configuration from file X\n"
                            "  --seed N\tseed the random draws with N (default 20261224): the "
                            "same seed gives the same output\n"
+                           "  --quiet \tno progress line and no informational lines on the "
+                           "console (the log keeps them)\n"
                            "  -help\t\tdisplay this list of options\n"
                            "  --help\tdisplay this list of options\n";
     EXPECT_EQ(run.errors.str(), expected) << c.args[1];
