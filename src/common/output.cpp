@@ -110,7 +110,7 @@ void Output::log_and_print_text(const std::string& text) {
     withheld_.push_back(text);
     if (withheld_.size() > kWithheldTexts) withheld_.pop_front();
   } else {
-    print(text);
+    to_console(text);
   }
   write_log(text);
 }
@@ -158,7 +158,7 @@ void Output::report_error_text(const std::string& category, const std::string& t
   }
   *it->second << text << std::flush;
   // A report is no informational line: quiet output shows it too.
-  print(text);
+  to_console(text);
   write_log(text);
 }
 

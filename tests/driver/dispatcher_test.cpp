@@ -375,5 +375,18 @@ TEST_F(DispatcherTest, DirectRunUsesTheConverterTableWithoutRuleOrCount) {
             "cannot convert CRE: not yet supported");
 }
 
+TEST_F(DispatcherTest, ProgressLineFollowsTheCountedConversions) {
+  load();
+  ctx.common.out.enable_progress([] { return 0.0; });
+  ctx.convert_resource("splash", "BAM");
+  ctx.convert_resource("X", "class");  // a category is no conversion
+  // Drawn again after every console line, erased before the next.
+  const std::string line = "\r1 converted, now splash.BAM, 0:00 elapsed\033[K";
+  const std::string text = errors.str();
+  ASSERT_GE(text.size(), line.size());
+  EXPECT_EQ(text.substr(text.size() - line.size()), line);
+  EXPECT_EQ(text.find("X.class"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vexmoor

@@ -116,5 +116,17 @@ TEST(Driver, ConfigurationSyntaxErrorEndsWithStatusOne) {
   EXPECT_EQ(run.console.str().find("Glintel"), std::string::npos);
 }
 
+TEST(Driver, QuietRunKeepsItsInformationalLinesInTheLog) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  DriverRun run({"prog", "--quiet"});
+  EXPECT_EQ(run.status, 3);
+  const std::string console = run.console.str();
+  EXPECT_EQ(console.find("*** Reading Global Configuration ***"), std::string::npos) << console;
+  EXPECT_NE(console.find("\nERROR: "), std::string::npos) << console;
+  EXPECT_NE(testing::read_file(dir / "vexmoor.log").find("*** Reading Global Configuration ***"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace vexmoor
