@@ -2,6 +2,8 @@
 // helpers the steps share.
 #include "driver/batch_steps.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -138,7 +140,11 @@ void patch_executable(RunContext& ctx) {
     out.log_and_print("Unknown version of BGMain.exe, skipping XP patch & movie renaming\n");
     return;
   }
+  struct stat before;
+  bool has_mode = ::stat(executable.c_str(), &before) == 0;
   write_file_replacing(executable, bytes);
+  // The new file keeps the permission bits of the one it replaces.
+  if (has_mode) ::chmod(executable.c_str(), before.st_mode & 07777);
 }
 
 void fix_up_tilesets(RunContext&) {

@@ -84,7 +84,10 @@ TEST_F(BatchStepsTest, ExecutableIsPatchedInPlaceAndTheFirstBackupIsKept) {
   target.add_file("BGMain.exe", original);
   source.add_file("movies/MovieCD1.bif", "archive");
   start();
+  std::filesystem::permissions(dir / "bg2/BGMain.exe", std::filesystem::perms(0755));
   patch_executable(ctx);
+  EXPECT_EQ(std::filesystem::status(dir / "bg2/BGMain.exe").permissions(),
+            std::filesystem::perms(0755));
   Bytes patched = read_file(dir / "bg2/BGMain.exe");
   EXPECT_EQ(patched.substr(7199772, 8), std::string("_INTRO\0\0", 8));
   EXPECT_TRUE(read_file(dir / "bg2/vexmoor/backup/bgmain.exe") == original);
