@@ -46,7 +46,9 @@ std::unordered_map<std::string, TypeEntry> dispatcher_type_table() {
   set({"CRE", "ITM"}, TypeTreatment::ByVariant);
   set({"EFF"}, TypeTreatment::Effect);
   set({"GAM", "SPL", "STO", "WED", "WMP"}, TypeTreatment::Converter);
-  set({"align", "ea", "gender", "general", "kit", "not_found", "object", "projectl", "race",
+  // "npc" is asked by the script converter for the NPC identifiers of the
+  // NumTimesInteracted triggers; without it every such script would fail.
+  set({"align", "ea", "gender", "general", "kit", "not_found", "npc", "object", "projectl", "race",
        "spell", "srcicon", "srcop", "srcslot", "state", "stats", "targicon", "targop", "targslot",
        "time", "timeoday"},
       TypeTreatment::Itself);

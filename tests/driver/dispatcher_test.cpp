@@ -206,7 +206,7 @@ TEST_F(DispatcherTest, RuleCategoriesGetTheirDefaultAnswersUncounted) {
     EXPECT_EQ(ctx.convert_resource(c.name, c.category), c.answer) << c.name << "." << c.category;
   // The categories answered by the name itself, and the last empty default.
   for (const char* category :
-       {"align", "ea", "gender", "general", "kit", "not_found", "object", "projectl", "race",
+       {"align", "ea", "gender", "general", "kit", "not_found", "npc", "object", "projectl", "race",
         "spell", "srcicon", "srcop", "srcslot", "state", "stats", "targicon", "targop",
         "targslot", "time", "timeoday"})
     EXPECT_EQ(ctx.convert_resource("Some_Name", category), "Some_Name") << category;
