@@ -1,5 +1,6 @@
 // The table of every converter the program has.
 #include "convert/convert_context.h"
+#include "convert/creature_converters.h"
 
 namespace vexmoor {
 
@@ -12,6 +13,8 @@ ConverterTable standard_converters() {
   //   "ARE", "BCS", "DLG", "GAM", "SPL", "STO", "WED", "WMP",
   //   "CRE/BG1", "CRE/BG2", "ITM/BG1", "ITM/BG2".
   ConverterTable table;
+  table["CRE/BG1"] = convert_creature_from_bg1;
+  table["CRE/BG2"] = convert_creature_from_bg2;
   return table;
 }
 

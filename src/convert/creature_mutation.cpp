@@ -1,0 +1,639 @@
+// Rewriting a BG2 creature record for IWD2's rules.
+//
+// The steps run in a fixed order because later ones read what earlier ones
+// wrote: the class list decides hit points, saves, skills and the number of
+// feats; abilities are redistributed after the class bonuses and before the
+// race changes; feats look at abilities and items; spells look at classes.
+#include "convert/creature_mutation.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <string_view>
+#include <unordered_set>
+
+#include "common/error.h"
+#include "common/latin1.h"
+#include "common/bytes.h"
+#include "rules/naming.h"
+
+namespace vexmoor {
+
+namespace {
+
+// ---- classes -------------------------------------------------------------
+
+// How a class of a multi-class symbol shares the total level L.
+enum class Share { All, Half, Third };  // L, L/2 rounded up, L/3 rounded up
+
+struct ClassShare {
+  int target_class;
+  Share share;
+};
+
+struct ClassMapping {
+  std::string_view symbol;
+  std::array<ClassShare, 3> classes;
+  int count;
+};
+
+constexpr ClassMapping kClassMappings[] = {
+    {"BARD", {{{kBard, Share::All}}}, 1},
+    {"CLERIC", {{{kCleric, Share::All}}}, 1},
+    {"CLERIC_MAGE", {{{kWizard, Share::Half}, {kCleric, Share::Half}}}, 2},
+    {"CLERIC_RANGER", {{{kRanger, Share::Half}, {kCleric, Share::Half}}}, 2},
+    {"CLERIC_THIEF", {{{kRogue, Share::Half}, {kCleric, Share::Half}}}, 2},
+    {"DRUID", {{{kDruid, Share::All}}}, 1},
+    {"FIGHTER_CLERIC", {{{kCleric, Share::Half}, {kFighter, Share::Half}}}, 2},
+    {"FIGHTER_DRUID", {{{kDruid, Share::Half}, {kFighter, Share::Half}}}, 2},
+    {"FIGHTER_MAGE", {{{kWizard, Share::Half}, {kFighter, Share::Half}}}, 2},
+    {"FIGHTER_MAGE_CLERIC",
+     {{{kCleric, Share::Third}, {kWizard, Share::Third}, {kFighter, Share::Third}}}, 3},
+    {"FIGHTER_MAGE_THIEF",
+     {{{kRogue, Share::Third}, {kWizard, Share::Third}, {kFighter, Share::Third}}}, 3},
+    {"FIGHTER_THIEF", {{{kRogue, Share::Half}, {kFighter, Share::Half}}}, 2},
+    {"MAGE", {{{kWizard, Share::All}}}, 1},
+    {"MAGE_THIEF", {{{kRogue, Share::Half}, {kWizard, Share::Half}}}, 2},
+    {"MONK", {{{kMonk, Share::All}}}, 1},
+    {"PALADIN", {{{kPaladin, Share::All}}}, 1},
+    {"RANGER", {{{kRanger, Share::All}}}, 1},
+    {"SORCERER", {{{kSorcerer, Share::All}}}, 1},
+    {"THIEF", {{{kRogue, Share::All}}}, 1},
+};
+
+const ClassMapping* find_class_mapping(std::string_view symbol) {
+  for (const ClassMapping& mapping : kClassMappings)
+    if (mapping.symbol == symbol) return &mapping;
+  return nullptr;
+}
+
+int share_of(Share share, int total) {
+  switch (share) {
+    case Share::Half: return (total + 1) / 2;
+    case Share::Third: return (total + 2) / 3;
+    default: return total;
+  }
+}
+
+int level_of(const CreatureRecord& record, int target_class) {
+  for (const auto& [c, level] : record.classes)
+    if (c == target_class) return level;
+  return 0;
+}
+
+// The kit field holds the KIT.IDS value with its 16-bit halves swapped; a
+// file that stores it unswapped is still recognised.
+std::string source_kit_symbol(ConvertContext& ctx, uint32_t kit) {
+  const IdsTable* table = ctx.rules.ids.find_ids(ctx.common(), ctx.source(), "KIT");
+  if (!table) return "TRUECLASS";
+  uint32_t swapped = (kit >> 16) | (kit << 16);
+  const IdsEntry* entry = table->find_number(static_cast<int32_t>(swapped));
+  if (!entry) entry = table->find_number(static_cast<int32_t>(kit));
+  return entry ? entry->symbol : "TRUECLASS";
+}
+
+void map_classes(ConvertContext& ctx, CreatureRecord& record, int total_level) {
+  record.classes = map_source_class(source_class_symbol(ctx, record.source_class), total_level);
+  if (to_upper_latin1(source_kit_symbol(ctx, record.kit)) == "BARBARIAN") {
+    for (auto& pair : record.classes)
+      if (pair.first == kFighter) pair.first = kBarbarian;
+  }
+}
+
+// IWD2 fighters gain little past level 9; a high fighter becomes a
+// fighter-rogue with the same total level.
+void split_high_fighter(CreatureRecord& record) {
+  if (level_of(record, kRogue) > 0) return;
+  for (size_t i = 0; i < record.classes.size(); ++i) {
+    auto [c, level] = record.classes[i];
+    if (c != kFighter || level <= 11) continue;
+    record.classes[i].second = level - 3;
+    record.classes.insert(record.classes.begin() + static_cast<long>(i) + 1, {kRogue, 3});
+    record.abilities[kDexterity] -= 8;
+    return;
+  }
+}
+
+// ---- per-class statistics -------------------------------------------------
+
+enum class Save { Good, Poor };
+enum class Skill { Half, Plus3 };  // n/2, n+3
+
+struct ClassStatistics {
+  int hit_points_per_level;
+  int (*bonus_feats)(int level);
+  Skill group_a, group_b;
+  Save fortitude, reflex, will;
+  std::array<int, kAbilityCount> ability_bonus;
+};
+
+int no_feats(int) { return 0; }
+int fighter_feats(int n) { return n / 2; }
+int rogue_feats(int n) { return std::max(0, (n - 10) / 3); }
+int wizard_feats(int n) { return n / 5; }
+
+// By class index; ability bonuses in the order str, int, wis, dex, con, cha.
+const ClassStatistics kClassStatistics[] = {
+    {12, no_feats, Skill::Half, Skill::Half, Save::Good, Save::Poor, Save::Poor, {4, 0, 0, 0, 4, 0}},
+    {6, no_feats, Skill::Plus3, Skill::Half, Save::Good, Save::Good, Save::Poor, {0, 0, 0, 0, 0, 8}},
+    {8, no_feats, Skill::Plus3, Skill::Half, Save::Good, Save::Poor, Save::Good, {0, 0, 8, 0, 0, 0}},
+    {8, no_feats, Skill::Plus3, Skill::Half, Save::Good, Save::Poor, Save::Good, {0, 0, 8, 0, 0, 0}},
+    {10, fighter_feats, Skill::Half, Skill::Half, Save::Good, Save::Poor, Save::Poor, {4, 0, 0, 4, 4, 0}},
+    {8, no_feats, Skill::Half, Skill::Plus3, Save::Good, Save::Good, Save::Good, {0, 0, 0, 0, 0, 0}},
+    {10, no_feats, Skill::Plus3, Skill::Half, Save::Good, Save::Poor, Save::Good, {0, 0, 0, 0, 0, 0}},
+    {10, no_feats, Skill::Plus3, Skill::Plus3, Save::Good, Save::Poor, Save::Good, {0, 0, 0, 4, 0, 0}},
+    {6, rogue_feats, Skill::Half, Skill::Plus3, Save::Poor, Save::Good, Save::Poor, {0, 0, 0, 8, 0, 0}},
+    {4, no_feats, Skill::Plus3, Skill::Half, Save::Poor, Save::Poor, Save::Good, {0, 0, 0, 0, 0, 8}},
+    {4, wizard_feats, Skill::Plus3, Skill::Half, Save::Poor, Save::Poor, Save::Good, {0, 8, 0, 0, 0, 0}},
+};
+
+int save_value(Save save, int n) { return save == Save::Good ? n / 2 + 2 : n / 3; }
+int skill_value(Skill skill, int n) { return skill == Skill::Plus3 ? n + 3 : n / 2; }
+
+// Returns the number of feats to give.
+int apply_class_statistics(CreatureRecord& record, int total_level) {
+  int hit_points = 0, feats = total_level / 3 + 1, group_a = 0, group_b = 0;
+  int fortitude = 0, reflex = 0, will = 0;
+  for (const auto& [c, n] : record.classes) {
+    if (c < 0 || c > kWizard) continue;
+    const ClassStatistics& stats = kClassStatistics[c];
+    hit_points += stats.hit_points_per_level * n;
+    feats += stats.bonus_feats(n);
+    group_a = std::max(group_a, skill_value(stats.group_a, n));
+    group_b = std::max(group_b, skill_value(stats.group_b, n));
+    fortitude += save_value(stats.fortitude, n);
+    reflex += save_value(stats.reflex, n);
+    will += save_value(stats.will, n);
+    for (size_t i = 0; i < kAbilityCount; ++i) record.abilities[i] += stats.ability_bonus[i];
+  }
+  record.skills = {{3, group_a}, {6, group_b}, {9, group_b}, {13, group_a}};
+  record.save_fortitude = fortitude;
+  record.save_reflex = reflex;
+  record.save_will = will;
+  if (record.current_hp > 2) record.current_hp = hit_points;
+  if (record.max_hp > 2) record.max_hp = hit_points;
+  return feats;
+}
+
+// IWD2 damage resistances are points, not percentages.
+int halved_resistance(int value) { return value >= 100 ? 100 : value / 2; }
+
+void halve_resistances(CreatureRecord& record) {
+  for (int& value : record.resistances) value = halved_resistance(value);
+  record.extra_resistance = halved_resistance(record.extra_resistance);
+}
+
+// ---- abilities ------------------------------------------------------------
+
+// Spends `points` one at a time on the abilities whose original value
+// reaches each threshold in turn; `cap` limits the first phase to 18.
+void spend_points(std::array<int, kAbilityCount>& abilities,
+                  const std::array<int, kAbilityCount>& original, int points, int from, int to,
+                  int step, bool capped) {
+  while (points > 0) {
+    int spent_this_round = 0;
+    for (int t = from; points > 0 && (step > 0 ? t <= to : t >= to); t += step) {
+      for (size_t a = 0; a < kAbilityCount && points > 0; ++a) {
+        if ((capped && abilities[a] >= 18) || original[a] < t) continue;
+        ++abilities[a];
+        --points;
+        ++spent_this_round;
+      }
+    }
+    if (spent_this_round == 0) return;
+  }
+}
+
+// The scores are rebuilt from 7 each: 34 points go to the abilities that
+// were highest before, none above 18; the level then adds L/3 more.
+void redistribute_abilities(CreatureRecord& record, int total_level) {
+  std::array<int, kAbilityCount> original = record.abilities;
+  int hi = std::max(0, *std::max_element(original.begin(), original.end()));
+  int lo = *std::min_element(original.begin(), original.end());
+  record.abilities.fill(7);
+  spend_points(record.abilities, original, 34, lo, hi, 1, true);
+  spend_points(record.abilities, original, total_level / 3, hi, lo, -1, false);
+}
+
+// ---- race -----------------------------------------------------------------
+
+struct RaceChange {
+  std::array<std::string_view, 4> races;
+  std::array<int, kAbilityCount> abilities;  // str, int, wis, dex, con, cha
+  int armour_class;
+  std::array<std::string_view, 2> gives;
+};
+
+const RaceChange kRaceChanges[] = {
+    {{"BEAR", "OGRE", "OTYUGH"}, {8, -6, 0, 0, 0, -6}, 0, {}},
+    {{"BEHOLDER", "MINDFLAYER"}, {-2, 4, 0, 0, 0, 0}, 0, {}},
+    {{"DOG", "ETTERCAP", "GIBBERLING", "KOBOLD"}, {-4, 0, 0, 2, 0, 0}, 1, {}},
+    {{"DRAGON"}, {16, 5, 0, 0, 20, 5}, 0, {"00CIBAR1", "00CIDRG1"}},
+    {{"DROW"}, {0, 2, 0, 2, -2, 2}, 0, {}},
+    {{"DWARF"}, {0, 0, 0, 0, 2, -2}, 0, {}},
+    {{"ELEMENTAL"}, {4, 0, 0, -4, 4, 0}, 0, {"00CIDED1"}},
+    {{"ELF"}, {0, 0, 0, 2, -2, 0}, 0, {}},
+    {{"FAIRY"}, {-4, 0, 0, 4, -4, 0}, 0, {}},
+    {{"GIANT"}, {12, -4, 0, 0, 0, -4}, 0, {}},
+    {{"GNOLL", "ORC"}, {4, -4, 0, 0, 0, -4}, 0, {}},
+    {{"GNOME"}, {-2, 0, 0, 0, 2, 0}, 0, {}},
+    {{"GOLEM"}, {4, -4, -4, -4, 8, -4}, 0, {"00CIDEAD"}},
+    {{"HALFLING"}, {-2, 0, 0, 2, 0, 0}, 0, {}},
+    {{"HALFORC"}, {2, -2, 0, 0, 0, -2}, 0, {}},
+    {{"HALF_ELF", "HUMAN", "NO_RACE"}, {}, 0, {}},
+    {{"MACE", "PLATE", "SLIME", "SWORD"}, {}, 0, {"00CIBAR1"}},
+    {{"TANARI"}, {4, 0, 0, -4, 4, 0}, 0, {"00CIRNG1", "00CIDED1"}},
+    {{"UNDEAD"}, {}, 0, {"00CIDEAD"}},
+    {{"WOLF"}, {-2, 0, 0, 2, 0, 0}, 1, {}},
+};
+
+bool slot_taken(const CreatureRecord& record, int slot) {
+  return std::any_of(record.items.begin(), record.items.end(),
+                     [&](const CreatureItem& item) { return item.slot == slot; });
+}
+
+void add_item(CreatureRecord& record, const std::string& name, int slot, uint16_t charges) {
+  CreatureItem item;
+  item.name = name;
+  item.charges1 = charges;
+  item.slot = slot;
+  record.items.push_back(std::move(item));
+}
+
+void give_item(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record,
+               const std::string& name) {
+  static constexpr int kGiveSlots[] = {0, 1, 3, 4, 5, 6, 7, 8, 21};
+  for (int slot : kGiveSlots) {
+    if (slot_taken(record, slot)) continue;
+    add_item(record, name, slot, 1);
+    return;
+  }
+  ctx.out().report_error("CRE", "[%s.CRE] cannot give [%s.ITM]\n", source_name.c_str(),
+                         name.c_str());
+}
+
+std::string target_race_symbol(ConvertContext& ctx, int32_t race) {
+  const IdsTable* table = ctx.rules.ids.find_ids(ctx.common(), ctx.target(), "RACE");
+  const IdsEntry* entry = table ? table->find_number(race) : nullptr;
+  return entry ? entry->symbol : "HUMAN";
+}
+
+void apply_race(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record) {
+  std::string race = target_race_symbol(ctx, record.race);
+  for (const RaceChange& change : kRaceChanges) {
+    if (std::find(change.races.begin(), change.races.end(), race) == change.races.end()) continue;
+    for (size_t i = 0; i < kAbilityCount; ++i) record.abilities[i] += change.abilities[i];
+    record.armour_class += change.armour_class;
+    for (std::string_view item : change.gives)
+      if (!item.empty()) give_item(ctx, source_name, record, std::string(item));
+    return;
+  }
+  ctx.out().report_error("RACE", "MUTATE: RACE %s\n", race.c_str());
+}
+
+void apply_hit_point_floor(CreatureRecord& record) {
+  if (record.xp_value >= 5000 && record.max_hp < 30) record.current_hp = record.max_hp = 30;
+}
+
+// ---- feats ----------------------------------------------------------------
+
+struct FeatView {
+  const CreatureRecord& record;
+  bool melee_weapon;
+  int lvl(int c) const { return level_of(record, c); }
+  int dexterity() const { return record.abilities[kDexterity]; }
+};
+
+bool caster(const FeatView& v) {
+  return v.lvl(kWizard) >= 7 || v.lvl(kSorcerer) >= 8 || v.lvl(kCleric) >= 7 ||
+         v.lvl(kDruid) >= 7 || v.lvl(kBard) >= 7 || v.lvl(kPaladin) >= 15 ||
+         v.lvl(kRanger) >= 15;
+}
+bool any_caster(const FeatView& v) {
+  return v.lvl(kWizard) >= 1 || v.lvl(kSorcerer) >= 1 || v.lvl(kCleric) >= 1 ||
+         v.lvl(kDruid) >= 1 || v.lvl(kBard) >= 3;
+}
+bool melee(const FeatView& v) { return v.melee_weapon; }
+bool dextrous_melee(const FeatView& v) { return v.melee_weapon && v.dexterity() >= 15; }
+bool fighter_8(const FeatView& v) { return v.lvl(kFighter) >= 8; }
+bool rogue_10(const FeatView& v) { return v.lvl(kRogue) >= 10; }
+bool more_dexterous(const FeatView& v) {
+  return v.dexterity() > v.record.abilities[kStrength];
+}
+bool weapon_training(const FeatView& v) {
+  return v.lvl(kFighter) >= 4 && v.record.weapon_rank < 3;
+}
+bool fighter_2(const FeatView& v) { return v.lvl(kFighter) >= 2; }
+bool holy_6(const FeatView& v) {
+  return v.lvl(kCleric) >= 6 || v.lvl(kPaladin) >= 6 || v.lvl(kRanger) >= 6;
+}
+bool barbarian_or_paladin(const FeatView& v) {
+  return v.lvl(kBarbarian) >= 1 || v.lvl(kPaladin) >= 1;
+}
+bool always(const FeatView&) { return true; }
+bool dexterity_13(const FeatView& v) { return v.dexterity() >= 13; }
+
+constexpr int kWeaponRank = -1;  // the rule raises `weapon_rank` instead of giving a feat
+
+struct FeatRule {
+  bool (*applies)(const FeatView&);
+  std::array<int, 3> feats;  // the first one not yet taken is given
+  int rank;
+};
+
+const FeatRule kFeatRules[] = {
+    {caster, {65, -2, -2}, 1},          {caster, {0, -2, -2}, 1},
+    {caster, {51, -2, -2}, 1},          {caster, {2, -2, -2}, 1},
+    {any_caster, {60, -2, -2}, 1},      {any_caster, {61, -2, -2}, 1},
+    {any_caster, {62, -2, -2}, 1},      {any_caster, {63, -2, -2}, 1},
+    {any_caster, {64, -2, -2}, 1},      {melee, {70, -2, -2}, 1},
+    {dextrous_melee, {1, -2, -2}, 1},   {fighter_8, {30, -2, -2}, 1},
+    {rogue_10, {31, -2, -2}, 1},        {more_dexterous, {71, -2, -2}, 1},
+    {weapon_training, {kWeaponRank, -2, -2}, 1},
+    {fighter_2, {14, -2, -2}, 1},       {holy_6, {28, -2, -2}, 1},
+    {barbarian_or_paladin, {29, -2, -2}, 1},
+    {always, {34, 35, 26}, 1},          {dexterity_13, {16, -2, -2}, 1},
+    {always, {69, -2, -2}, 5},
+};
+
+bool has_feat(const CreatureRecord& record, int feat) {
+  return std::any_of(record.feats.begin(), record.feats.end(),
+                     [&](const auto& pair) { return pair.first == feat; });
+}
+
+bool carries_melee_weapon(ConvertContext& ctx, const CreatureRecord& record) {
+  for (const CreatureItem& item : record.items) {
+    if (item.slot != 10) continue;
+    try {
+      if (ctx.convert_resource(item.name, "is_melee_weapon") == "yes") return true;
+    } catch (const std::exception&) {
+      // An unanswerable question counts as no.
+    }
+  }
+  return false;
+}
+
+void give_feats(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record,
+                int remaining) {
+  auto give = [&](int feat, int rank) {
+    int given = std::min(rank, remaining);
+    record.feats.emplace_back(feat, given);
+    remaining -= given;
+  };
+  give(49, 1);
+  FeatView view{record, carries_melee_weapon(ctx, record)};
+  while (remaining > 0) {
+    bool given = false;
+    for (const FeatRule& rule : kFeatRules) {
+      if (!rule.applies(view)) continue;
+      if (rule.feats[0] == kWeaponRank) {
+        ++record.weapon_rank;
+        --remaining;
+        given = true;
+        break;
+      }
+      auto feat = std::find_if(rule.feats.begin(), rule.feats.end(),
+                               [&](int f) { return f >= 0 && !has_feat(record, f); });
+      if (feat == rule.feats.end()) continue;
+      give(*feat, rule.rank);
+      given = true;
+      break;
+    }
+    if (!given) {
+      ctx.out().report_error("INFO", "CRE: FEATS: %s.CRE had %d feats left\n",
+                             source_name.c_str(), remaining);
+      break;
+    }
+  }
+  record.feats.emplace_back(4, 20);
+}
+
+// ---- spells ---------------------------------------------------------------
+
+std::array<int64_t, 9> spell_maximum(ConvertContext& ctx, const std::string& source_name,
+                                     const CreatureRecord& record) {
+  try {
+    return max_spells_per_level(ctx.rules, record.classes);
+  } catch (const std::exception& failure) {
+    ctx.out().log_and_print("ERROR: MUTATE: MAX_SPELL: %s: %s\n", source_name.c_str(),
+                            failure.what());
+    throw ExitRequest(1);
+  }
+}
+
+void drop_unknown_spells(ConvertContext& ctx, const std::string& source_name,
+                         CreatureRecord& record) {
+  std::vector<MemorizedSpell> kept;
+  for (MemorizedSpell& spell : record.memorized) {
+    if (to_upper_latin1(spell.name) == "NONE") continue;
+    if (ctx.convert_resource(spell.name, "listspll").empty()) {
+      ctx.out().report_error("CRE", "MUTATE: MEMORIZE: %8s has spell %8s (not in IWD2 LISTSPLL.2DA)\n",
+                             source_name.c_str(), spell.name.c_str());
+      continue;
+    }
+    kept.push_back(std::move(spell));
+  }
+  record.memorized = std::move(kept);
+}
+
+void memorize_spells(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record) {
+  std::array<int64_t, 9> maximum = spell_maximum(ctx, source_name, record);
+  drop_unknown_spells(ctx, source_name, record);
+  std::array<int64_t, 9> held{};
+  for (const MemorizedSpell& spell : record.memorized) {
+    int level = target_spell_level(ctx, spell.name);
+    if (level >= 1 && level <= 9) held[static_cast<size_t>(level - 1)] += spell.count;
+  }
+  for (int level = 1; level <= 9; ++level) {
+    int64_t missing = maximum[static_cast<size_t>(level - 1)] - held[static_cast<size_t>(level - 1)];
+    if (missing <= 0) continue;
+    ctx.out().report_error("INFO",
+                           "CRE: MUTATE: MEMORIZE: %s needs %d more lvl %d spells based on XP level, "
+                           "adding them\n",
+                           source_name.c_str(), static_cast<int>(missing), level);
+    const std::vector<std::string>& choices = ctx.rules.rules.random_memorize[static_cast<size_t>(level)];
+    if (choices.empty()) {
+      ctx.out().log_and_print("ERROR: CRE: MUTATE: MEMORIZE: %s needs random lvl %d spells\n",
+                              source_name.c_str(), level);
+      throw ExitRequest(1);
+    }
+    for (int64_t i = 0; i < missing; ++i)
+      record.memorized.push_back(
+          {1, choices[static_cast<size_t>(ctx.random.below(static_cast<int>(choices.size())))]});
+  }
+  std::stable_sort(record.memorized.begin(), record.memorized.end(),
+                   [](const MemorizedSpell& a, const MemorizedSpell& b) { return a.name < b.name; });
+  std::vector<MemorizedSpell> merged;
+  for (MemorizedSpell& spell : record.memorized) {
+    if (!merged.empty() && merged.back().name == spell.name)
+      merged.back().count += spell.count;
+    else
+      merged.push_back(std::move(spell));
+  }
+  record.memorized = std::move(merged);
+}
+
+// ---- weapons --------------------------------------------------------------
+
+// Target animations that cannot hold a weapon.
+bool weapon_less_animation(std::string_view symbol) {
+  static const std::unordered_set<std::string_view> kNames = {
+      "Abishai, White", "BOY", "Bat, Inside", "Bear, Brown", "Bear, Black", "Bear, Cave",
+      "Bear, Polar", "Beetle", "Beetle, Bombadier", "Beetle, Boring", "Beetle, Fire",
+      "Beetle, Rhinocerous", "Beholder", "Boar, Arctic", "Carrion Crawler", "Cat",
+      "Cat Great, Leopard", "Cat Great, Panther", "Chicken", "Chimera", "Cornugon", "Cow",
+      "Creeping Doom", "Deer", "Djinni", "Djinni w/legs", "Dog, War", "Dog, Wild", "Doom Guard",
+      "Dragon, Black (BG2)", "Dragon, White Young", "Drider, Female", "Drider, Male",
+      "Drowned Dead", "Elemental, Air (BG2)", "Elemental, Air Small (BG2)", "Elemental, Earth",
+      "Elemental, Fire", "Elemental, Fire (Small)(BG2)", "Elemental, Shambling Mound",
+      "Elemental, Water", "Elemental, Water Small", "Ettercap", "FAT_MAN", "FAT_WOMAN", "GIRL",
+      "Glabrezu", "Golem, Clay (BG2)", "Golem, Ice", "Golem, Iron", "HARLOT_WOMAN", "Harpy",
+      "Hook Horror", "Imp", "Invisible - Giant", "Invisible - Huge", "Invisible - Medium",
+      "Invisible - Small", "Invisible - Tiny", "Keg 1", "Keg 2", "Keg 3", "Mindflayer",
+      "Myconid, Blue", "Myconid, Red", "NOBLE_MAN", "NOBLE_WOMAN", "Otyugh", "PEASANT_MAN",
+      "PEASANT_WOMAN", "Rat", "Raver", "Remorhaz", "SLAVE", "SLEEPING_DWARF",
+      "SLEEPING_MAN_HALFLING", "SLEEPING_MAN_HUMAN", "STATIC_BOY", "STATIC_GIRL",
+      "STATIC_NOBLE_MAN_CHAIR", "Slayer", "Slime, Green", "Slime, Mustard", "Slime, Ochre",
+      "Slime, Olive", "Snake", "Spider, Giant", "Spider, Huge", "Spider, Phase", "Spider, Small",
+      "Spider, Sword", "Spider, Wraith", "Troll", "Troll, Ice", "Troll, Scrag", "Troll, Snow",
+      "Umber Hulk", "Water Weird", "Werewolf", "Werewolf, Greater", "Will O' Wisp", "Wolf",
+      "Wolf, Winter", "Worg", "Wyvern", "Wyvern, White (Big)", "Yuan Ti", "Yuan Ti, Elite",
+      "Yuan Ti, Halfbreed", "Yuan Ti, Priest", "Zombie", "Zombie 2"};
+  return kNames.count(symbol) > 0;
+}
+
+bool weapon_user(ConvertContext& ctx, const CreatureRecord& record) {
+  if (record.general == 4) return false;
+  const IdsTable* table = ctx.rules.ids.find_ids(ctx.common(), ctx.target(), "ANIMATE");
+  const IdsEntry* entry = table ? table->find_number(record.animation) : nullptr;
+  return !(entry && weapon_less_animation(entry->symbol));
+}
+
+// A random entry of the tier, converted; "" when the tier is empty or the
+// conversion fails.
+std::string draw_item(ConvertContext& ctx, const std::vector<std::string>& choices) {
+  if (choices.empty()) return "";
+  const std::string& name = choices[static_cast<size_t>(ctx.random.below(static_cast<int>(choices.size())))];
+  try {
+    return ctx.convert_resource(name, "ITM");
+  } catch (const std::exception&) {
+    return "";
+  }
+}
+
+void arm_creature(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record,
+                  bool in_party, int total_level) {
+  if (in_party) return;
+  size_t tier = static_cast<size_t>(std::min(total_level / 10, 2));
+  RuleState& rules = ctx.rules.rules;
+  bool user = weapon_user(ctx, record);
+  if (user && !slot_taken(record, 11)) {
+    const std::pair<const WeaponTiers*, const WeaponTiers*> kinds[] = {
+        {&rules.random_bow, &rules.random_arrow},
+        {&rules.random_sling, &rules.random_bullet},
+        {&rules.random_xbow, &rules.random_bolt}};
+    const auto& kind = kinds[ctx.random.below(3)];
+    std::string launcher = draw_item(ctx, (*kind.first)[tier]);
+    std::string ammunition = draw_item(ctx, (*kind.second)[tier]);
+    int k = ctx.random.between(0, 5);
+    if (!launcher.empty() && !ammunition.empty()) {
+      ctx.out().report_error("INFO", "CRE: UNARMED: %8s.CRE has no bow, adding %s %s\n",
+                             source_name.c_str(), launcher.c_str(), ammunition.c_str());
+      add_item(record, launcher, 11, 1);
+      add_item(record, ammunition, 17, static_cast<uint16_t>(60 + 10 * k));
+    }
+  }
+  if (slot_taken(record, 9)) return;
+  if (user) {
+    std::string weapon = draw_item(ctx, rules.random_melee[tier]);
+    if (weapon.empty()) return;
+    ctx.out().report_error("INFO", "CRE: UNARMED: %8s.CRE has no weapon, adding %s\n",
+                           source_name.c_str(), weapon.c_str());
+    add_item(record, weapon, 9, 1);
+  } else {
+    std::string fist = "00MFIST" + std::to_string(std::min(total_level / 3 + 1, 9));
+    ctx.out().report_error("INFO", "CRE: INNATE: %8s.CRE has no weapon, adding %s\n",
+                           source_name.c_str(), fist.c_str());
+    add_item(record, fist, 9, 1);
+  }
+}
+
+// ---- items and scripts ----------------------------------------------------
+
+void allow_dropping(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record) {
+  for (CreatureItem& item : record.items) {
+    if (!(item.flags & kUndroppableFlag)) continue;
+    if (ctx.convert_resource(item.name, "is_droppable") != "yes") continue;
+    ctx.out().report_error("INFO", "CRE: NODROP: %8s.CRE had undroppable %s\n",
+                           source_name.c_str(), item.name.c_str());
+    item.flags &= ~kUndroppableFlag;
+  }
+}
+
+void tweak_scripts(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record) {
+  const auto& tweaks = ctx.rules.rules.creature_script_tweaks;
+  auto found = tweaks.find(source_name);
+  if (found == tweaks.end()) found = tweaks.find(to_upper_latin1(source_name));
+  if (found == tweaks.end()) return;
+  for (std::string& script : record.scripts) {
+    for (const auto& [name, replacement] : found->second) {
+      if (to_upper_latin1(name) != to_upper_latin1(script)) continue;
+      script = ctx.convert_resource(replacement, "BCS");
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+CreatureClassLevels map_source_class(const std::string& class_symbol, int total_level) {
+  const ClassMapping* mapping = find_class_mapping(to_upper_latin1(class_symbol));
+  if (!mapping) return {{kFighter, total_level}};
+  CreatureClassLevels classes;
+  for (int i = 0; i < mapping->count; ++i) {
+    const ClassShare& share = mapping->classes[static_cast<size_t>(i)];
+    classes.emplace_back(share.target_class, share_of(share.share, total_level));
+  }
+  return classes;
+}
+
+int source_class_count(const std::string& class_symbol) {
+  const ClassMapping* mapping = find_class_mapping(to_upper_latin1(class_symbol));
+  return mapping ? mapping->count : 1;
+}
+
+int target_spell_level(ConvertContext& ctx, const std::string& spell) {
+  std::string upper = to_upper_latin1(spell);
+  if (upper.size() >= 5 && (upper.compare(0, 4, "SPWI") == 0 || upper.compare(0, 4, "SPPR") == 0) &&
+      upper[4] >= '1' && upper[4] <= '9')
+    return upper[4] - '0';
+  try {
+    Bytes bytes = load_target_resource(ctx.rules, spell, "SPL");
+    uint32_t level = read_u32(bytes, 0x34);
+    if (level >= 1 && level <= 9) return static_cast<int>(level);
+  } catch (const std::exception&) {
+    // A spell the Target cannot show counts as level 1.
+  }
+  return 1;
+}
+
+void mutate_creature(ConvertContext& ctx, const std::string& target_name,
+                     const std::string& source_name, CreatureRecord& record, bool in_party) {
+  (void)target_name;
+  int total_level = record.classes.empty() ? 1 : record.classes.front().second;
+  map_classes(ctx, record, total_level);
+  split_high_fighter(record);
+  record.armour_class = 10;
+  int feats = apply_class_statistics(record, total_level);
+  halve_resistances(record);
+  redistribute_abilities(record, total_level);
+  apply_race(ctx, source_name, record);
+  apply_hit_point_floor(record);
+  give_feats(ctx, source_name, record, feats);
+  memorize_spells(ctx, source_name, record);
+  arm_creature(ctx, source_name, record, in_party, total_level);
+  allow_dropping(ctx, source_name, record);
+  tweak_scripts(ctx, source_name, record);
+}
+
+}  // namespace vexmoor
