@@ -59,10 +59,10 @@ void convert_death_variable(ConvertContext& ctx, ResourcePatcher& cre,
                             const std::string& source_name) {
   std::string variable = to_lower_latin1(cre.text(kDeathVariable, kDeathVariableUsed));
   variable_of_cre(ctx.rules, variable, source_name);
-  if (chanter(source_name))
-    cre.set_bytes(kDeathVariable, to_lower_latin1(source_name));
-  else
-    cre.set_text(kDeathVariable, kDeathVariableUsed, variable);
+  // The fixed names are padded like any other: six bytes written over a
+  // longer variable or script name would leave its tail behind them.
+  cre.set_text(kDeathVariable, kDeathVariableUsed,
+               chanter(source_name) ? to_lower_latin1(source_name) : variable);
 }
 
 // Imoen's portraits are prepared files of the program's data.
@@ -93,7 +93,7 @@ void convert_sounds(ConvertContext& ctx, ResourcePatcher& cre) {
 void convert_scripts(ResourcePatcher& cre, const std::string& source_name) {
   size_t first = 0;
   if (chanter(source_name)) {
-    cre.set_bytes(kScripts, "_CHANT");
+    cre.set_resref(kScripts, "_CHANT");
     first = 1;
   }
   for (size_t i = first; i < kScriptCount; ++i) cre.resref(kScripts + 8 * i, "BCS");
