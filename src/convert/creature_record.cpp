@@ -9,6 +9,7 @@
 #include "convert/resource_patcher.h"
 #include "rules/translate_ids.h"
 #include "rules/translate_names.h"
+#include "scripts/ids_cache.h"
 
 namespace vexmoor {
 
@@ -29,7 +30,7 @@ constexpr size_t kArmourClass = 0x46;
 constexpr size_t kResistances = 0x59;
 constexpr size_t kSounds = 0xA4;
 constexpr size_t kLevels = 0x234;
-constexpr size_t kStrength = 0x238;
+constexpr size_t kStrengthField = 0x238;
 constexpr size_t kIntelligence = 0x23A;  // then wisdom, dexterity, constitution, charisma
 constexpr size_t kKit = 0x244;
 constexpr size_t kScripts = 0x248;  // override, class, race, general, default
@@ -70,6 +71,20 @@ std::string converted_or(ConvertContext& ctx, const std::string& name, const std
 int32_t translated(ConvertContext& ctx, int32_t value, const std::string& source_file,
                    const std::string& target_file) {
   return translate_ids_value(ctx.rules, value, source_file, target_file, IdsReport::On);
+}
+
+// Alignments are asked under the rule category "align": the Source file's
+// own name, "alignmnt", is no category the dispatcher answers, so the
+// general identifier translation would fail for every creature.
+int32_t translated_alignment(ConvertContext& ctx, int32_t value) {
+  if (value == 0) return 0;
+  std::string symbol = ids_symbol_of_number(ctx.common(), ctx.rules.ids, ctx.source(), "ALIGNMNT", value);
+  std::string answer = ctx.convert_resource(symbol, "align");
+  const IdsTable* table = ctx.rules.ids.find_ids(ctx.common(), ctx.target(), "ALIGN");
+  if (const IdsEntry* entry = table ? table->find_symbol(answer) : nullptr) return entry->number;
+  ctx.out().report_error("IDS", "[%s.IDS] cannot find Source's [%s] in Target (from Source %ld)\n",
+                         "ALIGN", symbol.c_str(), static_cast<long>(value));
+  return 0;
 }
 
 void read_death_variable(ConvertContext& ctx, const std::string& source_name,
@@ -113,7 +128,7 @@ void read_memorized(ConvertContext& ctx, BytePatcher& cre, CreatureRecord& recor
 }
 
 void read_identifiers(ConvertContext& ctx, const BytePatcher& cre, CreatureRecord& record) {
-  record.alignment = translated(ctx, cre.u8(kAlignment), "ALIGNMNT", "ALIGN");
+  record.alignment = translated_alignment(ctx, cre.u8(kAlignment));
   record.gender = translated(ctx, cre.u8(kGender), "GENDER", "GENDER");
   record.specific = translated(ctx, cre.u8(kSpecific), "SPECIFIC", "SPECIFIC");
   record.race = translated(ctx, cre.u8(kRace), "RACE", "RACE");
@@ -131,7 +146,7 @@ void read_scripts(ConvertContext& ctx, const BytePatcher& cre, CreatureRecord& r
 }
 
 void read_abilities(const BytePatcher& cre, CreatureRecord& record) {
-  record.abilities[kStrength] = cre.u8(kStrength);
+  record.abilities[kStrength] = cre.u8(kStrengthField);
   for (size_t i = 0; i < 5; ++i) record.abilities[1 + i] = cre.u8(kIntelligence + i);
 }
 
