@@ -40,7 +40,6 @@ constexpr size_t kResistances = 0x55;
 constexpr size_t kExtraResistance = 0x60;
 constexpr size_t kTotalLevel = 0x8A;
 constexpr size_t kClassLevels = 0x8B;  // barbarian ... wizard
-constexpr size_t kFighterLevel = 0x8F;
 constexpr size_t kFeats = 0x1C0;  // three 32-bit bit fields
 constexpr size_t kFeatWords = 3;
 constexpr size_t kWeaponRanks = 0x1D8;  // to 0x1E3
@@ -51,6 +50,7 @@ constexpr size_t kArmouredArcanaRank = 0x1E5;
 constexpr size_t kCleaveRank = 0x1E6;
 constexpr size_t kSpellFocusRanks = 0x1E8;  // feats 60 to 64: 0x1E8 to 0x1EC
 constexpr size_t kSkills = 0x218;
+constexpr size_t kSkillCount = 16;
 constexpr size_t kChallengeRating = 0x25A;
 constexpr size_t kSubrace = 0x263;
 constexpr size_t kAbilities = 0x266;
@@ -156,8 +156,10 @@ uint32_t listspll_row(ConvertContext& ctx, const std::string& source_name,
   return static_cast<uint32_t>(std::stoul(answer));
 }
 
+// Every class level is cleared first, not only the fighter's: a template
+// of another class would otherwise keep its levels beside the record's.
 void write_levels(BytePatcher& cre, const CreatureRecord& record) {
-  cre.set_u8(kFighterLevel, 0);
+  cre.clear(kClassLevels, kWizard + 1);
   int sum = 0;
   for (const auto& [c, level] : record.classes) {
     if (c < 0 || c > kWizard) continue;
@@ -238,8 +240,9 @@ void write_header(ConvertContext& ctx, BytePatcher& cre, const CreatureRecord& r
   for (const auto& pair : record.classes)
     if (pair.first >= 0 && pair.first <= kWizard) mask |= uint32_t{1} << pair.first;
   cre.set_u16(kClassMask, mask);
+  cre.clear(kSkills, kSkillCount);  // the template's own skills are not the record's
   for (const auto& [skill, rank] : record.skills)
-    if (skill >= 0 && skill < 16)
+    if (skill >= 0 && static_cast<size_t>(skill) < kSkillCount)
       cre.set_u8(kSkills + static_cast<size_t>(skill), static_cast<uint32_t>(rank) & 0xFF);
   cre.set_u8(kUnknown50, 4);
   cre.set_u8(kSubrace, static_cast<uint32_t>(record.extra_flag) & 0xFF);

@@ -171,7 +171,7 @@ TEST_F(CreatureWriterTest, HeaderFieldsAndFeatSideEffects) {
       {0x1EC, 1, 1},
       {0x3B6, 2, (1u << kRogue) | (1u << kFighter)},
       {0x218 + 3, 1, 4}, {0x218 + 6, 1, 6}, {0x218 + 9, 1, 6}, {0x218 + 13, 1, 4},
-      {0x218 + 0, 1, 0xEE},
+      {0x218 + 0, 1, 0}, {0x8B, 1, 0}, {0x95, 1, 0},  // the template's skills and levels go
       {0x263, 1, 2}, {0x266, 1, 18}, {0x269, 1, 16}, {0x26A, 1, 300 & 0xFF}, {0x26B, 1, 9},
       {0x384, 1, 255}, {0x385, 1, 1}, {0x386, 1, 2}, {0x387, 1, 5}, {0x388, 1, 1},
       {0x389, 1, 2}, {0x38F, 1, 0x33},
