@@ -83,7 +83,6 @@ TEST_F(CreatureVerbIwd2, ReadsBackAConvertedCreature) {
       .set_u16(0x24, 30).set_u16(0x26, 30).set_text(0x280, "KILLED_GUARD")
       .set_text(0x2CC, "GUARDD").set_text(0x268, "GDEF").item("HELM01", 0);
   source.add_override("GUARD.CRE", cre.bytes());
-  target.add_override("FEAT.IDS", "IDS V1.0\n");
   load_bg2_to_iwd2();
   ctx.rules.random_melee[1] = {"SWORD1"};
   ASSERT_EQ(ctx.convert_resource("GUARD", "CRE"), "_GUARD");
