@@ -1,9 +1,12 @@
 // Rewriting a BG2 creature record for IWD2's rules.
 //
-// The steps run in a fixed order because later ones read what earlier ones
-// wrote: the class list decides hit points, saves, skills and the number of
-// feats; abilities are redistributed after the class bonuses and before the
-// race changes; feats look at abilities and items; spells look at classes.
+// This file holds the steps up to the hit-point floor and the order of all
+// of them; feats are in creature_feats.cpp, spells, weapons, items and
+// scripts in creature_equipment.cpp. The steps run in a fixed order because
+// later ones read what earlier ones wrote: the class list decides hit
+// points, saves, skills and the number of feats; abilities are
+// redistributed after the class bonuses and before the race changes; feats
+// look at abilities and items; spells look at classes.
 #include "convert/creature_mutation.h"
 
 #include <algorithm>
@@ -15,9 +18,34 @@
 #include "common/error.h"
 #include "common/latin1.h"
 #include "common/bytes.h"
-#include "rules/naming.h"
+#include "convert/creature_mutation_steps.h"
 
 namespace vexmoor {
+
+namespace mutation {
+
+int level_of(const CreatureRecord& record, int target_class) {
+  for (const auto& [c, level] : record.classes)
+    if (c == target_class) return level;
+  return 0;
+}
+
+bool slot_taken(const CreatureRecord& record, int slot) {
+  return std::any_of(record.items.begin(), record.items.end(),
+                     [&](const CreatureItem& item) { return item.slot == slot; });
+}
+
+void add_item(CreatureRecord& record, const std::string& name, int slot, uint16_t charges) {
+  CreatureItem item;
+  item.name = name;
+  item.charges1 = charges;
+  item.slot = slot;
+  record.items.push_back(std::move(item));
+}
+
+}  // namespace mutation
+
+using namespace mutation;
 
 namespace {
 
@@ -73,12 +101,6 @@ int share_of(Share share, int total) {
     case Share::Third: return (total + 2) / 3;
     default: return total;
   }
-}
-
-int level_of(const CreatureRecord& record, int target_class) {
-  for (const auto& [c, level] : record.classes)
-    if (c == target_class) return level;
-  return 0;
 }
 
 // The kit field holds the KIT.IDS value with its 16-bit halves swapped; a
@@ -247,18 +269,6 @@ const RaceChange kRaceChanges[] = {
     {{"WOLF"}, {-2, 0, 0, 2, 0, 0}, 1, {}},
 };
 
-bool slot_taken(const CreatureRecord& record, int slot) {
-  return std::any_of(record.items.begin(), record.items.end(),
-                     [&](const CreatureItem& item) { return item.slot == slot; });
-}
-
-void add_item(CreatureRecord& record, const std::string& name, int slot, uint16_t charges) {
-  CreatureItem item;
-  item.name = name;
-  item.charges1 = charges;
-  item.slot = slot;
-  record.items.push_back(std::move(item));
-}
 
 void give_item(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record,
                const std::string& name) {
@@ -295,295 +305,6 @@ void apply_hit_point_floor(CreatureRecord& record) {
   if (record.xp_value >= 5000 && record.max_hp < 30) record.current_hp = record.max_hp = 30;
 }
 
-// ---- feats ----------------------------------------------------------------
-
-struct FeatView {
-  const CreatureRecord& record;
-  bool melee_weapon;
-  int lvl(int c) const { return level_of(record, c); }
-  int dexterity() const { return record.abilities[kDexterity]; }
-};
-
-bool caster(const FeatView& v) {
-  return v.lvl(kWizard) >= 7 || v.lvl(kSorcerer) >= 8 || v.lvl(kCleric) >= 7 ||
-         v.lvl(kDruid) >= 7 || v.lvl(kBard) >= 7 || v.lvl(kPaladin) >= 15 ||
-         v.lvl(kRanger) >= 15;
-}
-bool any_caster(const FeatView& v) {
-  return v.lvl(kWizard) >= 1 || v.lvl(kSorcerer) >= 1 || v.lvl(kCleric) >= 1 ||
-         v.lvl(kDruid) >= 1 || v.lvl(kBard) >= 3;
-}
-bool melee(const FeatView& v) { return v.melee_weapon; }
-bool dextrous_melee(const FeatView& v) { return v.melee_weapon && v.dexterity() >= 15; }
-bool fighter_8(const FeatView& v) { return v.lvl(kFighter) >= 8; }
-bool rogue_10(const FeatView& v) { return v.lvl(kRogue) >= 10; }
-bool more_dexterous(const FeatView& v) {
-  return v.dexterity() > v.record.abilities[kStrength];
-}
-bool weapon_training(const FeatView& v) {
-  return v.lvl(kFighter) >= 4 && v.record.weapon_rank < 3;
-}
-bool fighter_2(const FeatView& v) { return v.lvl(kFighter) >= 2; }
-bool holy_6(const FeatView& v) {
-  return v.lvl(kCleric) >= 6 || v.lvl(kPaladin) >= 6 || v.lvl(kRanger) >= 6;
-}
-bool barbarian_or_paladin(const FeatView& v) {
-  return v.lvl(kBarbarian) >= 1 || v.lvl(kPaladin) >= 1;
-}
-bool always(const FeatView&) { return true; }
-bool dexterity_13(const FeatView& v) { return v.dexterity() >= 13; }
-
-constexpr int kWeaponRank = -1;  // the rule raises `weapon_rank` instead of giving a feat
-
-struct FeatRule {
-  bool (*applies)(const FeatView&);
-  std::array<int, 3> feats;  // the first one not yet taken is given
-  int rank;
-};
-
-const FeatRule kFeatRules[] = {
-    {caster, {65, -2, -2}, 1},          {caster, {0, -2, -2}, 1},
-    {caster, {51, -2, -2}, 1},          {caster, {2, -2, -2}, 1},
-    {any_caster, {60, -2, -2}, 1},      {any_caster, {61, -2, -2}, 1},
-    {any_caster, {62, -2, -2}, 1},      {any_caster, {63, -2, -2}, 1},
-    {any_caster, {64, -2, -2}, 1},      {melee, {70, -2, -2}, 1},
-    {dextrous_melee, {1, -2, -2}, 1},   {fighter_8, {30, -2, -2}, 1},
-    {rogue_10, {31, -2, -2}, 1},        {more_dexterous, {71, -2, -2}, 1},
-    {weapon_training, {kWeaponRank, -2, -2}, 1},
-    {fighter_2, {14, -2, -2}, 1},       {holy_6, {28, -2, -2}, 1},
-    {barbarian_or_paladin, {29, -2, -2}, 1},
-    {always, {34, 35, 26}, 1},          {dexterity_13, {16, -2, -2}, 1},
-    {always, {69, -2, -2}, 5},
-};
-
-bool has_feat(const CreatureRecord& record, int feat) {
-  return std::any_of(record.feats.begin(), record.feats.end(),
-                     [&](const auto& pair) { return pair.first == feat; });
-}
-
-bool carries_melee_weapon(ConvertContext& ctx, const CreatureRecord& record) {
-  for (const CreatureItem& item : record.items) {
-    if (item.slot != 10) continue;
-    try {
-      if (ctx.convert_resource(item.name, "is_melee_weapon") == "yes") return true;
-    } catch (const std::exception&) {
-      // An unanswerable question counts as no.
-    }
-  }
-  return false;
-}
-
-void give_feats(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record,
-                int remaining) {
-  auto give = [&](int feat, int rank) {
-    int given = std::min(rank, remaining);
-    record.feats.emplace_back(feat, given);
-    remaining -= given;
-  };
-  give(49, 1);
-  FeatView view{record, carries_melee_weapon(ctx, record)};
-  while (remaining > 0) {
-    bool given = false;
-    for (const FeatRule& rule : kFeatRules) {
-      if (!rule.applies(view)) continue;
-      if (rule.feats[0] == kWeaponRank) {
-        ++record.weapon_rank;
-        --remaining;
-        given = true;
-        break;
-      }
-      auto feat = std::find_if(rule.feats.begin(), rule.feats.end(),
-                               [&](int f) { return f >= 0 && !has_feat(record, f); });
-      if (feat == rule.feats.end()) continue;
-      give(*feat, rule.rank);
-      given = true;
-      break;
-    }
-    if (!given) {
-      ctx.out().report_error("INFO", "CRE: FEATS: %s.CRE had %d feats left\n",
-                             source_name.c_str(), remaining);
-      break;
-    }
-  }
-  record.feats.emplace_back(4, 20);
-}
-
-// ---- spells ---------------------------------------------------------------
-
-std::array<int64_t, 9> spell_maximum(ConvertContext& ctx, const std::string& source_name,
-                                     const CreatureRecord& record) {
-  try {
-    return max_spells_per_level(ctx.rules, record.classes);
-  } catch (const std::exception& failure) {
-    ctx.out().log_and_print("ERROR: MUTATE: MAX_SPELL: %s: %s\n", source_name.c_str(),
-                            failure.what());
-    throw ExitRequest(1);
-  }
-}
-
-void drop_unknown_spells(ConvertContext& ctx, const std::string& source_name,
-                         CreatureRecord& record) {
-  std::vector<MemorizedSpell> kept;
-  for (MemorizedSpell& spell : record.memorized) {
-    if (to_upper_latin1(spell.name) == "NONE") continue;
-    if (ctx.convert_resource(spell.name, "listspll").empty()) {
-      ctx.out().report_error("CRE", "MUTATE: MEMORIZE: %8s has spell %8s (not in IWD2 LISTSPLL.2DA)\n",
-                             source_name.c_str(), spell.name.c_str());
-      continue;
-    }
-    kept.push_back(std::move(spell));
-  }
-  record.memorized = std::move(kept);
-}
-
-void memorize_spells(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record) {
-  std::array<int64_t, 9> maximum = spell_maximum(ctx, source_name, record);
-  drop_unknown_spells(ctx, source_name, record);
-  std::array<int64_t, 9> held{};
-  for (const MemorizedSpell& spell : record.memorized) {
-    int level = target_spell_level(ctx, spell.name);
-    if (level >= 1 && level <= 9) held[static_cast<size_t>(level - 1)] += spell.count;
-  }
-  for (int level = 1; level <= 9; ++level) {
-    int64_t missing = maximum[static_cast<size_t>(level - 1)] - held[static_cast<size_t>(level - 1)];
-    if (missing <= 0) continue;
-    ctx.out().report_error("INFO",
-                           "CRE: MUTATE: MEMORIZE: %s needs %d more lvl %d spells based on XP level, "
-                           "adding them\n",
-                           source_name.c_str(), static_cast<int>(missing), level);
-    const std::vector<std::string>& choices = ctx.rules.rules.random_memorize[static_cast<size_t>(level)];
-    if (choices.empty()) {
-      ctx.out().log_and_print("ERROR: CRE: MUTATE: MEMORIZE: %s needs random lvl %d spells\n",
-                              source_name.c_str(), level);
-      throw ExitRequest(1);
-    }
-    for (int64_t i = 0; i < missing; ++i)
-      record.memorized.push_back(
-          {1, choices[static_cast<size_t>(ctx.random.below(static_cast<int>(choices.size())))]});
-  }
-  std::stable_sort(record.memorized.begin(), record.memorized.end(),
-                   [](const MemorizedSpell& a, const MemorizedSpell& b) { return a.name < b.name; });
-  std::vector<MemorizedSpell> merged;
-  for (MemorizedSpell& spell : record.memorized) {
-    if (!merged.empty() && merged.back().name == spell.name)
-      merged.back().count += spell.count;
-    else
-      merged.push_back(std::move(spell));
-  }
-  record.memorized = std::move(merged);
-}
-
-// ---- weapons --------------------------------------------------------------
-
-// Target animations that cannot hold a weapon.
-bool weapon_less_animation(std::string_view symbol) {
-  static const std::unordered_set<std::string_view> kNames = {
-      "Abishai, White", "BOY", "Bat, Inside", "Bear, Brown", "Bear, Black", "Bear, Cave",
-      "Bear, Polar", "Beetle", "Beetle, Bombadier", "Beetle, Boring", "Beetle, Fire",
-      "Beetle, Rhinocerous", "Beholder", "Boar, Arctic", "Carrion Crawler", "Cat",
-      "Cat Great, Leopard", "Cat Great, Panther", "Chicken", "Chimera", "Cornugon", "Cow",
-      "Creeping Doom", "Deer", "Djinni", "Djinni w/legs", "Dog, War", "Dog, Wild", "Doom Guard",
-      "Dragon, Black (BG2)", "Dragon, White Young", "Drider, Female", "Drider, Male",
-      "Drowned Dead", "Elemental, Air (BG2)", "Elemental, Air Small (BG2)", "Elemental, Earth",
-      "Elemental, Fire", "Elemental, Fire (Small)(BG2)", "Elemental, Shambling Mound",
-      "Elemental, Water", "Elemental, Water Small", "Ettercap", "FAT_MAN", "FAT_WOMAN", "GIRL",
-      "Glabrezu", "Golem, Clay (BG2)", "Golem, Ice", "Golem, Iron", "HARLOT_WOMAN", "Harpy",
-      "Hook Horror", "Imp", "Invisible - Giant", "Invisible - Huge", "Invisible - Medium",
-      "Invisible - Small", "Invisible - Tiny", "Keg 1", "Keg 2", "Keg 3", "Mindflayer",
-      "Myconid, Blue", "Myconid, Red", "NOBLE_MAN", "NOBLE_WOMAN", "Otyugh", "PEASANT_MAN",
-      "PEASANT_WOMAN", "Rat", "Raver", "Remorhaz", "SLAVE", "SLEEPING_DWARF",
-      "SLEEPING_MAN_HALFLING", "SLEEPING_MAN_HUMAN", "STATIC_BOY", "STATIC_GIRL",
-      "STATIC_NOBLE_MAN_CHAIR", "Slayer", "Slime, Green", "Slime, Mustard", "Slime, Ochre",
-      "Slime, Olive", "Snake", "Spider, Giant", "Spider, Huge", "Spider, Phase", "Spider, Small",
-      "Spider, Sword", "Spider, Wraith", "Troll", "Troll, Ice", "Troll, Scrag", "Troll, Snow",
-      "Umber Hulk", "Water Weird", "Werewolf", "Werewolf, Greater", "Will O' Wisp", "Wolf",
-      "Wolf, Winter", "Worg", "Wyvern", "Wyvern, White (Big)", "Yuan Ti", "Yuan Ti, Elite",
-      "Yuan Ti, Halfbreed", "Yuan Ti, Priest", "Zombie", "Zombie 2"};
-  return kNames.count(symbol) > 0;
-}
-
-bool weapon_user(ConvertContext& ctx, const CreatureRecord& record) {
-  if (record.general == 4) return false;
-  const IdsTable* table = ctx.rules.ids.find_ids(ctx.common(), ctx.target(), "ANIMATE");
-  const IdsEntry* entry = table ? table->find_number(record.animation) : nullptr;
-  return !(entry && weapon_less_animation(entry->symbol));
-}
-
-// A random entry of the tier, converted; "" when the tier is empty or the
-// conversion fails.
-std::string draw_item(ConvertContext& ctx, const std::vector<std::string>& choices) {
-  if (choices.empty()) return "";
-  const std::string& name = choices[static_cast<size_t>(ctx.random.below(static_cast<int>(choices.size())))];
-  try {
-    return ctx.convert_resource(name, "ITM");
-  } catch (const std::exception&) {
-    return "";
-  }
-}
-
-void arm_creature(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record,
-                  bool in_party, int total_level) {
-  if (in_party) return;
-  size_t tier = static_cast<size_t>(std::min(total_level / 10, 2));
-  RuleState& rules = ctx.rules.rules;
-  bool user = weapon_user(ctx, record);
-  if (user && !slot_taken(record, 11)) {
-    const std::pair<const WeaponTiers*, const WeaponTiers*> kinds[] = {
-        {&rules.random_bow, &rules.random_arrow},
-        {&rules.random_sling, &rules.random_bullet},
-        {&rules.random_xbow, &rules.random_bolt}};
-    const auto& kind = kinds[ctx.random.below(3)];
-    std::string launcher = draw_item(ctx, (*kind.first)[tier]);
-    std::string ammunition = draw_item(ctx, (*kind.second)[tier]);
-    int k = ctx.random.between(0, 5);
-    if (!launcher.empty() && !ammunition.empty()) {
-      ctx.out().report_error("INFO", "CRE: UNARMED: %8s.CRE has no bow, adding %s %s\n",
-                             source_name.c_str(), launcher.c_str(), ammunition.c_str());
-      add_item(record, launcher, 11, 1);
-      add_item(record, ammunition, 17, static_cast<uint16_t>(60 + 10 * k));
-    }
-  }
-  if (slot_taken(record, 9)) return;
-  if (user) {
-    std::string weapon = draw_item(ctx, rules.random_melee[tier]);
-    if (weapon.empty()) return;
-    ctx.out().report_error("INFO", "CRE: UNARMED: %8s.CRE has no weapon, adding %s\n",
-                           source_name.c_str(), weapon.c_str());
-    add_item(record, weapon, 9, 1);
-  } else {
-    std::string fist = "00MFIST" + std::to_string(std::min(total_level / 3 + 1, 9));
-    ctx.out().report_error("INFO", "CRE: INNATE: %8s.CRE has no weapon, adding %s\n",
-                           source_name.c_str(), fist.c_str());
-    add_item(record, fist, 9, 1);
-  }
-}
-
-// ---- items and scripts ----------------------------------------------------
-
-void allow_dropping(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record) {
-  for (CreatureItem& item : record.items) {
-    if (!(item.flags & kUndroppableFlag)) continue;
-    if (ctx.convert_resource(item.name, "is_droppable") != "yes") continue;
-    ctx.out().report_error("INFO", "CRE: NODROP: %8s.CRE had undroppable %s\n",
-                           source_name.c_str(), item.name.c_str());
-    item.flags &= ~kUndroppableFlag;
-  }
-}
-
-void tweak_scripts(ConvertContext& ctx, const std::string& source_name, CreatureRecord& record) {
-  const auto& tweaks = ctx.rules.rules.creature_script_tweaks;
-  auto found = tweaks.find(source_name);
-  if (found == tweaks.end()) found = tweaks.find(to_upper_latin1(source_name));
-  if (found == tweaks.end()) return;
-  for (std::string& script : record.scripts) {
-    for (const auto& [name, replacement] : found->second) {
-      if (to_upper_latin1(name) != to_upper_latin1(script)) continue;
-      script = ctx.convert_resource(replacement, "BCS");
-      break;
-    }
-  }
-}
-
 }  // namespace
 
 CreatureClassLevels map_source_class(const std::string& class_symbol, int total_level) {
@@ -600,21 +321,6 @@ CreatureClassLevels map_source_class(const std::string& class_symbol, int total_
 int source_class_count(const std::string& class_symbol) {
   const ClassMapping* mapping = find_class_mapping(to_upper_latin1(class_symbol));
   return mapping ? mapping->count : 1;
-}
-
-int target_spell_level(ConvertContext& ctx, const std::string& spell) {
-  std::string upper = to_upper_latin1(spell);
-  if (upper.size() >= 5 && (upper.compare(0, 4, "SPWI") == 0 || upper.compare(0, 4, "SPPR") == 0) &&
-      upper[4] >= '1' && upper[4] <= '9')
-    return upper[4] - '0';
-  try {
-    Bytes bytes = load_target_resource(ctx.rules, spell, "SPL");
-    uint32_t level = read_u32(bytes, 0x34);
-    if (level >= 1 && level <= 9) return static_cast<int>(level);
-  } catch (const std::exception&) {
-    // A spell the Target cannot show counts as level 1.
-  }
-  return 1;
 }
 
 void mutate_creature(ConvertContext& ctx, const std::string& target_name,

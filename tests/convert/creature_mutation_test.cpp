@@ -334,6 +334,18 @@ TEST_F(CreatureMutationTest, UndroppableItemsAndScriptTweaks) {
   EXPECT_EQ(out.scripts, (std::vector<std::string>{"_DEF", "_NEWSCR", "_OTHER", "", ""}));
 }
 
+TEST_F(CreatureMutationTest, TargetSpellLevelFromTheNameElseFromTheSpell) {
+  Bytes level_four(0x38, '\0');
+  level_four[0x34] = 4;
+  target.add_override("SPIN104.SPL", level_four);
+  load_bg2_to_iwd2();
+  ConvertContext run = convert_context();
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"SPWI304", 3}, {"sppr701", 7}, {"SPIN104", 4}, {"SPIN999", 1}, {"SPWI0XX", 1}};
+  for (const auto& [spell, level] : cases) EXPECT_EQ(target_spell_level(run, spell), level) << spell;
+  EXPECT_EQ(error_file("SPL"), "");
+}
+
 TEST(CreatureClassMapping, SharesRoundUp) {
   EXPECT_EQ(map_source_class("FIGHTER_MAGE", 15), (CreatureClassLevels{{kWizard, 8}, {kFighter, 8}}));
   EXPECT_EQ(map_source_class("fighter_mage_thief", 10),
