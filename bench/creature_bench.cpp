@@ -45,12 +45,16 @@ std::string creature_name(int i) { return "CR" + std::to_string(10000 + i); }
 
 Bytes bg1_creature(int i) {
   BgCreature cre;
-  cre.set_u32(0x14, static_cast<uint32_t>(i)).set_u16(0x28, i % 7 == 0 ? 0x7101 : 0x6000)
+  cre.set_u32(0x14, static_cast<uint32_t>(i))
+      .set_u16(0x28, i % 7 == 0 ? 0x7101 : 0x6000)
       .set_text(0x34, "PORT" + std::to_string(i % 50) + "S")
       .set_text(0x3C, "PORT" + std::to_string(i % 50) + "L")
-      .set_text(0x248, "SCR" + std::to_string(i % 40)).set_text(0x268, "WTASIGHT")
-      .set_text(0x280, "KILLED_" + std::to_string(i)).set_text(0x2CC, "DLG" + std::to_string(i % 90))
-      .item("SW1H0" + std::to_string(i % 9), 9).item("LEAT0" + std::to_string(i % 5), 1)
+      .set_text(0x248, "SCR" + std::to_string(i % 40))
+      .set_text(0x268, "WTASIGHT")
+      .set_text(0x280, "KILLED_" + std::to_string(i))
+      .set_text(0x2CC, "DLG" + std::to_string(i % 90))
+      .item("SW1H0" + std::to_string(i % 9), 9)
+      .item("LEAT0" + std::to_string(i % 5), 1)
       .item("POTN0" + std::to_string(i % 8), 18);
   for (size_t slot = 0; slot < 100; ++slot) cre.set_u32(0xA4 + 4 * slot, 0xFFFFFFFF);
   return cre.bytes();
@@ -150,10 +154,13 @@ void convert_batch(benchmark::State& state, Installation& inst, Convert&& conver
   auto start = std::chrono::steady_clock::now();
   std::clock_t cpu_start = std::clock();
   for (auto _ : state) {
-    for (size_t i = 0; i < inst.names.size(); ++i) convert(ctx, inst.target_names[i], inst.names[i]);
+    for (size_t i = 0; i < inst.names.size(); ++i)
+      convert(ctx, inst.target_names[i], inst.names[i]);
   }
-  double creatures = static_cast<double>(state.iterations()) * static_cast<double>(inst.names.size());
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / creatures;
+  double creatures =
+      static_cast<double>(state.iterations()) * static_cast<double>(inst.names.size());
+  double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / creatures;
   double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC / creatures;
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(inst.names.size()));
   state.counters["us_per_creature"] = wall * 1e6;

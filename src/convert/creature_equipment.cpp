@@ -39,7 +39,8 @@ void drop_unknown_spells(ConvertContext& ctx, const std::string& source_name,
   for (MemorizedSpell& spell : record.memorized) {
     if (to_upper_latin1(spell.name) == "NONE") continue;
     if (ctx.convert_resource(spell.name, "listspll").empty()) {
-      ctx.out().report_error("CRE", "MUTATE: MEMORIZE: %8s has spell %8s (not in IWD2 LISTSPLL.2DA)\n",
+      ctx.out().report_error("CRE",
+                             "MUTATE: MEMORIZE: %8s has spell %8s (not in IWD2 LISTSPLL.2DA)\n",
                              source_name.c_str(), spell.name.c_str());
       continue;
     }
@@ -59,13 +60,16 @@ void memorize_spells(ConvertContext& ctx, const std::string& source_name, Creatu
     if (level >= 1 && level <= 9) held[static_cast<size_t>(level - 1)] += spell.count;
   }
   for (int level = 1; level <= 9; ++level) {
-    int64_t missing = maximum[static_cast<size_t>(level - 1)] - held[static_cast<size_t>(level - 1)];
+    int64_t missing =
+        maximum[static_cast<size_t>(level - 1)] - held[static_cast<size_t>(level - 1)];
     if (missing <= 0) continue;
-    ctx.out().report_error("INFO",
-                           "CRE: MUTATE: MEMORIZE: %s needs %d more lvl %d spells based on XP level, "
-                           "adding them\n",
-                           source_name.c_str(), static_cast<int>(missing), level);
-    const std::vector<std::string>& choices = ctx.rules.rules.random_memorize[static_cast<size_t>(level)];
+    ctx.out().report_error(
+        "INFO",
+        "CRE: MUTATE: MEMORIZE: %s needs %d more lvl %d spells based on XP level, "
+        "adding them\n",
+        source_name.c_str(), static_cast<int>(missing), level);
+    const std::vector<std::string>& choices =
+        ctx.rules.rules.random_memorize[static_cast<size_t>(level)];
     if (choices.empty()) {
       ctx.out().log_and_print("ERROR: CRE: MUTATE: MEMORIZE: %s needs random lvl %d spells\n",
                               source_name.c_str(), level);
@@ -75,8 +79,9 @@ void memorize_spells(ConvertContext& ctx, const std::string& source_name, Creatu
       record.memorized.push_back(
           {1, choices[static_cast<size_t>(ctx.random.below(static_cast<int>(choices.size())))]});
   }
-  std::stable_sort(record.memorized.begin(), record.memorized.end(),
-                   [](const MemorizedSpell& a, const MemorizedSpell& b) { return a.name < b.name; });
+  std::stable_sort(
+      record.memorized.begin(), record.memorized.end(),
+      [](const MemorizedSpell& a, const MemorizedSpell& b) { return a.name < b.name; });
   std::vector<MemorizedSpell> merged;
   for (MemorizedSpell& spell : record.memorized) {
     if (!merged.empty() && merged.back().name == spell.name)
@@ -129,7 +134,8 @@ bool weapon_user(ConvertContext& ctx, const CreatureRecord& record) {
 // conversion fails.
 std::string draw_item(ConvertContext& ctx, const std::vector<std::string>& choices) {
   if (choices.empty()) return "";
-  const std::string& name = choices[static_cast<size_t>(ctx.random.below(static_cast<int>(choices.size())))];
+  const std::string& name =
+      choices[static_cast<size_t>(ctx.random.below(static_cast<int>(choices.size())))];
   try {
     return ctx.convert_resource(name, "ITM");
   } catch (const std::exception&) {

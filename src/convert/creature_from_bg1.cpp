@@ -79,7 +79,8 @@ void convert_portraits(ResourcePatcher& cre, const std::string& source_name) {
 }
 
 void convert_sounds(ConvertContext& ctx, ResourcePatcher& cre) {
-  if (ctx.settings.keep_rare_sounds) cre.set_bytes(kRareSoundsKept, std::string(cre.bytes(kRareSounds, 8)));
+  if (ctx.settings.keep_rare_sounds)
+    cre.set_bytes(kRareSoundsKept, std::string(cre.bytes(kRareSounds, 8)));
   for (size_t slot = 0; slot < kSoundCount; ++slot) cre.strref(sound_slot(slot));
   // BG2 plays the battle cries and selection sounds from more slots than
   // BG1 filled: spread BG1's over them.

@@ -233,7 +233,8 @@ void write_header(ConvertContext& ctx, BytePatcher& cre, const CreatureRecord& r
   cre.set_u8(kReflex, static_cast<uint32_t>(effects.reflex) & 0xFF);
   cre.set_u8(kWill, static_cast<uint32_t>(effects.will) & 0xFF);
   for (size_t i = 0; i < kResistanceCount; ++i)
-    cre.set_u8(kResistances + i, static_cast<uint32_t>(std::min(127, effects.resistances[i])) & 0xFF);
+    cre.set_u8(kResistances + i,
+               static_cast<uint32_t>(std::min(127, effects.resistances[i])) & 0xFF);
   cre.set_u8(kExtraResistance, static_cast<uint32_t>(record.extra_resistance) & 0xFF);
 
   uint32_t mask = 0;

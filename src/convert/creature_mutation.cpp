@@ -138,8 +138,8 @@ void split_high_fighter(CreatureRecord& record) {
 
 // ---- per-class statistics -------------------------------------------------
 
-enum class Save { Good, Poor };
-enum class Skill { Half, Plus3 };  // n/2, n+3
+enum Save { kGood, kPoor };
+enum Skill { kHalf, kPlus3 };  // n/2, n+3
 
 struct ClassStatistics {
   int hit_points_per_level;
@@ -156,21 +156,21 @@ int wizard_feats(int n) { return n / 5; }
 
 // By class index; ability bonuses in the order str, int, wis, dex, con, cha.
 const ClassStatistics kClassStatistics[] = {
-    {12, no_feats, Skill::Half, Skill::Half, Save::Good, Save::Poor, Save::Poor, {4, 0, 0, 0, 4, 0}},
-    {6, no_feats, Skill::Plus3, Skill::Half, Save::Good, Save::Good, Save::Poor, {0, 0, 0, 0, 0, 8}},
-    {8, no_feats, Skill::Plus3, Skill::Half, Save::Good, Save::Poor, Save::Good, {0, 0, 8, 0, 0, 0}},
-    {8, no_feats, Skill::Plus3, Skill::Half, Save::Good, Save::Poor, Save::Good, {0, 0, 8, 0, 0, 0}},
-    {10, fighter_feats, Skill::Half, Skill::Half, Save::Good, Save::Poor, Save::Poor, {4, 0, 0, 4, 4, 0}},
-    {8, no_feats, Skill::Half, Skill::Plus3, Save::Good, Save::Good, Save::Good, {0, 0, 0, 0, 0, 0}},
-    {10, no_feats, Skill::Plus3, Skill::Half, Save::Good, Save::Poor, Save::Good, {0, 0, 0, 0, 0, 0}},
-    {10, no_feats, Skill::Plus3, Skill::Plus3, Save::Good, Save::Poor, Save::Good, {0, 0, 0, 4, 0, 0}},
-    {6, rogue_feats, Skill::Half, Skill::Plus3, Save::Poor, Save::Good, Save::Poor, {0, 0, 0, 8, 0, 0}},
-    {4, no_feats, Skill::Plus3, Skill::Half, Save::Poor, Save::Poor, Save::Good, {0, 0, 0, 0, 0, 8}},
-    {4, wizard_feats, Skill::Plus3, Skill::Half, Save::Poor, Save::Poor, Save::Good, {0, 8, 0, 0, 0, 0}},
+    {12, no_feats, kHalf, kHalf, kGood, kPoor, kPoor, {4, 0, 0, 0, 4, 0}},
+    {6, no_feats, kPlus3, kHalf, kGood, kGood, kPoor, {0, 0, 0, 0, 0, 8}},
+    {8, no_feats, kPlus3, kHalf, kGood, kPoor, kGood, {0, 0, 8, 0, 0, 0}},
+    {8, no_feats, kPlus3, kHalf, kGood, kPoor, kGood, {0, 0, 8, 0, 0, 0}},
+    {10, fighter_feats, kHalf, kHalf, kGood, kPoor, kPoor, {4, 0, 0, 4, 4, 0}},
+    {8, no_feats, kHalf, kPlus3, kGood, kGood, kGood, {0, 0, 0, 0, 0, 0}},
+    {10, no_feats, kPlus3, kHalf, kGood, kPoor, kGood, {0, 0, 0, 0, 0, 0}},
+    {10, no_feats, kPlus3, kPlus3, kGood, kPoor, kGood, {0, 0, 0, 4, 0, 0}},
+    {6, rogue_feats, kHalf, kPlus3, kPoor, kGood, kPoor, {0, 0, 0, 8, 0, 0}},
+    {4, no_feats, kPlus3, kHalf, kPoor, kPoor, kGood, {0, 0, 0, 0, 0, 8}},
+    {4, wizard_feats, kPlus3, kHalf, kPoor, kPoor, kGood, {0, 8, 0, 0, 0, 0}},
 };
 
-int save_value(Save save, int n) { return save == Save::Good ? n / 2 + 2 : n / 3; }
-int skill_value(Skill skill, int n) { return skill == Skill::Plus3 ? n + 3 : n / 2; }
+int save_value(Save save, int n) { return save == kGood ? n / 2 + 2 : n / 3; }
+int skill_value(Skill skill, int n) { return skill == kPlus3 ? n + 3 : n / 2; }
 
 // Returns the number of feats to give.
 int apply_class_statistics(CreatureRecord& record, int total_level) {

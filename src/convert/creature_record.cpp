@@ -78,7 +78,8 @@ int32_t translated(ConvertContext& ctx, int32_t value, const std::string& source
 // general identifier translation would fail for every creature.
 int32_t translated_alignment(ConvertContext& ctx, int32_t value) {
   if (value == 0) return 0;
-  std::string symbol = ids_symbol_of_number(ctx.common(), ctx.rules.ids, ctx.source(), "ALIGNMNT", value);
+  std::string symbol =
+      ids_symbol_of_number(ctx.common(), ctx.rules.ids, ctx.source(), "ALIGNMNT", value);
   std::string answer = ctx.convert_resource(symbol, "align");
   const IdsTable* table = ctx.rules.ids.find_ids(ctx.common(), ctx.target(), "ALIGN");
   if (const IdsEntry* entry = table ? table->find_symbol(answer) : nullptr) return entry->number;
@@ -176,7 +177,8 @@ int creature_total_level(const std::string& class_symbol, const std::array<int, 
   for (int i = 0; i < count; ++i) total += levels[static_cast<size_t>(i)];
   total = std::clamp(total, 1, 30);
   // Dragons and the great demons fight far above their stored levels.
-  if (animation == 0x7F0D || animation == 0x7F0E || animation == 0xE050) total = std::max(total, 20);
+  if (animation == 0x7F0D || animation == 0x7F0E || animation == 0xE050)
+    total = std::max(total, 20);
   return total;
 }
 

@@ -47,7 +47,14 @@ inline constexpr uint32_t kUndroppableFlag = 0x8;
 
 // Ability positions: strength, intelligence, wisdom, dexterity,
 // constitution, charisma.
-enum CreatureAbility { kStrength = 0, kIntelligence, kWisdom, kDexterity, kConstitution, kCharisma };
+enum CreatureAbility {
+  kStrength = 0,
+  kIntelligence,
+  kWisdom,
+  kDexterity,
+  kConstitution,
+  kCharisma
+};
 
 struct CreatureRecord {
   int32_t name_strref = -1;

@@ -66,7 +66,9 @@ class CreatureDump {
     return entry ? " (" + entry->symbol + ")" : "";
   }
   std::string text(int32_t strref) {
-    return strref < 0 ? std::string("-1") : format("%d %s", strref, describe_strref_one_line(game_.dialog, strref).c_str());
+    return strref < 0
+               ? std::string("-1")
+               : format("%d %s", strref, describe_strref_one_line(game_.dialog, strref).c_str());
   }
   std::string identifier(const char* label, const std::string& file, size_t offset) {
     return format("%s %u%s", label, cre_.u8(offset), symbol(file, cre_.u8(offset)).c_str());
@@ -103,7 +105,8 @@ class CreatureDump {
 
   void scripts(const std::vector<std::pair<const char*, size_t>>& fields) {
     std::string t = "scripts:";
-    for (const auto& [label, offset] : fields) t += format(" %s [%s]", label, cre_.resref_at(offset).c_str());
+    for (const auto& [label, offset] : fields)
+      t += format(" %s [%s]", label, cre_.resref_at(offset).c_str());
     line(t);
   }
 
@@ -181,7 +184,8 @@ class CreatureDump {
     line(format("challenge rating: %u  subrace: %u  kit: 0x%08X", cre_.u8(0x25A), cre_.u8(0x263),
                 cre_.u32(0x270)));
     abilities(0x266, 0x267);
-    line(format("saves: fortitude %d reflex %d will %d", cre_.i8(0x52), cre_.i8(0x53), cre_.i8(0x54)));
+    line(format("saves: fortitude %d reflex %d will %d", cre_.i8(0x52), cre_.i8(0x53),
+                cre_.i8(0x54)));
     resistances(0x55, 11);
     line(format("extra resistance: %d", cre_.i8(0x60)));
     std::string feats = "feats:";
@@ -198,7 +202,7 @@ class CreatureDump {
     line(identifier("ea", "EA", 0x384) + "  " + identifier("general", "GENERAL", 0x385) + "  " +
          identifier("race", "RACE", 0x386) + "  " + identifier("class", "CLASS", 0x387));
     line(identifier("specific", "SPECIFIC", 0x388) + "  " + identifier("gender", "GENDER", 0x389) +
-         "  " + identifier("alignment", "ALIGNMENT", 0x38F));
+         "  " + identifier("alignment", "ALIGN", 0x38F));
     scripts({{"override", 0x274}, {"special 1", 0x27C}, {"team", 0x284}, {"special 2", 0x28C},
              {"default", 0x294}});
     line("death variable: [" + cre_.text(0x394, 32) + "]");
@@ -235,7 +239,8 @@ Verb creature_verb() {
                                   std::ostream& err) {
     if (args.size() != 2) return fail(err, "usage: vexmoor-inspect " + usage);
     auto [name, ext] = split_resource_name(args[1]);
-    if (name.empty() || to_upper_ascii(ext) != "CRE") return fail(err, "expected NAME.CRE, got [" + args[1] + "]");
+    if (name.empty() || to_upper_ascii(ext) != "CRE")
+      return fail(err, "expected NAME.CRE, got [" + args[1] + "]");
     return guarded(err, [&] {
       QuietCommon quiet;
       Game game = load_game(quiet.common, {args[0]});

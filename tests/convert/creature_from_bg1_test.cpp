@@ -78,7 +78,8 @@ TEST_F(CreatureFromBg1Test, EveryStepPatchesItsFields) {
   EXPECT_EQ(read_resref(out, 0x3C), "_ORTRAIT");
   EXPECT_EQ(read_u16(out, 0x28), 0x7100u);
   // Battle cry 1 fills cries 2 to 5; selection sounds 32-34 are copied to 35-37.
-  for (size_t slot = 9; slot <= 13; ++slot) EXPECT_EQ(read_i32(out, sound(slot)), target_battle) << slot;
+  for (size_t slot = 9; slot <= 13; ++slot)
+    EXPECT_EQ(read_i32(out, sound(slot)), target_battle) << slot;
   EXPECT_EQ(read_i32(out, sound(35)), read_i32(out, sound(32)));
   EXPECT_EQ(read_i32(out, sound(36)), -1);
   // Cleared: no string at all rather than string 0.
@@ -119,10 +120,14 @@ TEST_F(CreatureFromBg1Test, ChantersAndImoenGetTheirPreparedNames) {
       {"IMOEN", "killed_guard", "_OVERRID", "_MOENS", "_MOENL"},
       {"VOINORX", "killed_guard", "_VOINORX", "_UARDS", "_ORTRAIT"},
   };
-  for (const Case& c : cases) source.add_override(c.name + ".CRE",
-      guard().set_text(0x248, c.name == "VOINORX" ? "VOINORX" : "GOVERRID")
-          .set_text(0x280, c.name.size() == 6 && c.name != "IMOEN" ? "KILLED_chantVOI" : "KILLED_Guard")
-          .bytes());
+  for (const Case& c : cases)
+    source.add_override(
+        c.name + ".CRE",
+        guard()
+            .set_text(0x248, c.name == "VOINORX" ? "VOINORX" : "GOVERRID")
+            .set_text(0x280,
+                      c.name.size() == 6 && c.name != "IMOEN" ? "KILLED_chantVOI" : "KILLED_Guard")
+            .bytes());
   load_games();
   for (const Case& c : cases) {
     std::string target_name = ctx.convert_resource(c.name, "CRE");

@@ -218,10 +218,11 @@ TEST_F(CreatureSpellTest, SpellsAreCheckedFilledUpToTheLimitAndMerged) {
   EXPECT_TRUE(out.memorized[4].name == "SPWI301" || out.memorized[4].name == "SPWI302");
   EXPECT_EQ(error_file("CRE"),
             "MUTATE: MEMORIZE:    GUARD has spell  SPWI999 (not in IWD2 LISTSPLL.2DA)\n");
-  EXPECT_EQ(error_file("INFO"),
-            "CRE: MUTATE: MEMORIZE: GUARD needs 2 more lvl 1 spells based on XP level, adding them\n"
-            "CRE: MUTATE: MEMORIZE: GUARD needs 1 more lvl 2 spells based on XP level, adding them\n"
-            "CRE: MUTATE: MEMORIZE: GUARD needs 1 more lvl 3 spells based on XP level, adding them\n");
+  EXPECT_EQ(
+      error_file("INFO"),
+      "CRE: MUTATE: MEMORIZE: GUARD needs 2 more lvl 1 spells based on XP level, adding them\n"
+      "CRE: MUTATE: MEMORIZE: GUARD needs 1 more lvl 2 spells based on XP level, adding them\n"
+      "CRE: MUTATE: MEMORIZE: GUARD needs 1 more lvl 3 spells based on XP level, adding them\n");
 }
 
 TEST_F(CreatureSpellTest, EmptyRandomListEndsTheProgram) {
@@ -281,7 +282,8 @@ TEST_F(CreatureWeaponTest, UnarmedWeaponUsersGetALauncherAmmunitionAndAMeleeWeap
   EXPECT_EQ(launcher.slot, 11);
   EXPECT_EQ(launcher.charges1, 1);
   EXPECT_EQ(ammunition.slot, 17);
-  EXPECT_TRUE(ammunition.charges1 >= 60 && ammunition.charges1 <= 110 && ammunition.charges1 % 10 == 0)
+  EXPECT_TRUE(ammunition.charges1 >= 60 && ammunition.charges1 <= 110 &&
+              ammunition.charges1 % 10 == 0)
       << ammunition.charges1;
   const std::vector<std::pair<std::string, std::string>> pairs = {
       {"_BOW2", "_ARROW2"}, {"_SLING2", "_BULLET2"}, {"_XBOW2", "_BOLT2"}};
@@ -342,12 +344,14 @@ TEST_F(CreatureMutationTest, TargetSpellLevelFromTheNameElseFromTheSpell) {
   ConvertContext run = convert_context();
   const std::vector<std::pair<std::string, int>> cases = {
       {"SPWI304", 3}, {"sppr701", 7}, {"SPIN104", 4}, {"SPIN999", 1}, {"SPWI0XX", 1}};
-  for (const auto& [spell, level] : cases) EXPECT_EQ(target_spell_level(run, spell), level) << spell;
+  for (const auto& [spell, level] : cases)
+    EXPECT_EQ(target_spell_level(run, spell), level) << spell;
   EXPECT_EQ(error_file("SPL"), "");
 }
 
 TEST(CreatureClassMapping, SharesRoundUp) {
-  EXPECT_EQ(map_source_class("FIGHTER_MAGE", 15), (CreatureClassLevels{{kWizard, 8}, {kFighter, 8}}));
+  EXPECT_EQ(map_source_class("FIGHTER_MAGE", 15),
+            (CreatureClassLevels{{kWizard, 8}, {kFighter, 8}}));
   EXPECT_EQ(map_source_class("fighter_mage_thief", 10),
             (CreatureClassLevels{{kRogue, 4}, {kWizard, 4}, {kFighter, 4}}));
   EXPECT_EQ(source_class_count("CLERIC_RANGER"), 2);

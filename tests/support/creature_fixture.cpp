@@ -11,7 +11,8 @@ constexpr size_t kSlotWords = 40;
 
 void put(Bytes& data, size_t offset, uint64_t value, int width) {
   if (offset + static_cast<size_t>(width) > data.size()) throw std::out_of_range("fixture field");
-  for (int i = 0; i < width; ++i) data[offset + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (int i = 0; i < width; ++i)
+    data[offset + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 Bytes word16(uint32_t v) { Bytes b(2, '\0'); put(b, 0, v, 2); return b; }
@@ -30,9 +31,18 @@ BgCreature::BgCreature() : header_(kHeaderSize, '\0'), slots_(kSlotWords, 0xFFFF
   slots_[39] = 0;
 }
 
-BgCreature& BgCreature::set_u8(size_t offset, uint32_t value) { put(header_, offset, value, 1); return *this; }
-BgCreature& BgCreature::set_u16(size_t offset, uint32_t value) { put(header_, offset, value, 2); return *this; }
-BgCreature& BgCreature::set_u32(size_t offset, uint32_t value) { put(header_, offset, value, 4); return *this; }
+BgCreature& BgCreature::set_u8(size_t offset, uint32_t value) {
+  put(header_, offset, value, 1);
+  return *this;
+}
+BgCreature& BgCreature::set_u16(size_t offset, uint32_t value) {
+  put(header_, offset, value, 2);
+  return *this;
+}
+BgCreature& BgCreature::set_u32(size_t offset, uint32_t value) {
+  put(header_, offset, value, 4);
+  return *this;
+}
 
 BgCreature& BgCreature::set_text(size_t offset, const std::string& text) {
   if (offset + text.size() > header_.size()) throw std::out_of_range("fixture text");
@@ -94,7 +104,8 @@ void add_bg2_creature_tables(FixtureGame& source) {
   source.add_override("EA.IDS", "IDS V1.0\n2 PC\n128 NEUTRAL\n255 ENEMY\n");
   source.add_override("GENDER.IDS", "IDS V1.0\n1 MALE\n2 FEMALE\n");
   source.add_override("SPECIFIC.IDS", "IDS V1.0\n1 GUARD\n");
-  source.add_override("ALIGNMNT.IDS", "IDS V1.0\n0x11 LAWFUL_GOOD\n0x22 NEUTRAL\n0x33 CHAOTIC_EVIL\n");
+  source.add_override("ALIGNMNT.IDS",
+                      "IDS V1.0\n0x11 LAWFUL_GOOD\n0x22 NEUTRAL\n0x33 CHAOTIC_EVIL\n");
   source.add_override("ANIMATE.IDS", "IDS V1.0\n0x6000 FIGHTER_MALE_HUMAN\n0x7F0D DRAGON_RED\n"
                                      "0x7A00 WOLF\n");
   std::string slots = "IDS V1.0\n";

@@ -25,7 +25,8 @@ class CreatureRunTest : public TwoGameRunTest {
     ctx.config.source_variant = GameVariant::BG2;
     ctx.config.target_variant = GameVariant::IWD2;
     auto nothing = [](ConvertContext&, const std::string&, const std::string&) {};
-    for (const char* key : {"ITM/BG2", "SPL", "BCS", "DLG"}) ctx.dispatcher.set_converter(key, nothing);
+    for (const char* key : {"ITM/BG2", "SPL", "BCS", "DLG"})
+      ctx.dispatcher.set_converter(key, nothing);
   }
 
   ConvertContext convert_context() {
