@@ -173,5 +173,15 @@ TEST_F(CreatureRecordTest, TablesPastTheEndFailNamingThem) {
   }
 }
 
+TEST_F(CreatureRecordTest, EveryTruncationFailsCleanly) {
+  load_bg2_to_iwd2();
+  Bytes whole = BgCreature().memorize("SPWI304").item("SW1H01", 9).item("HELM01", 0).bytes();
+  for (size_t length = 0; length < whole.size(); ++length) {
+    Bytes cut = whole.substr(0, length);
+    ConvertContext run = convert_context();
+    EXPECT_THROW(read_creature(run, "GUARD", cut), Failure) << length;
+  }
+}
+
 }  // namespace
 }  // namespace vexmoor
