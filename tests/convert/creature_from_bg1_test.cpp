@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/bytes.h"
 #include "common/files.h"
+#include "driver/main_driver.h"
+#include "driver/run_context.h"
 #include "support/creature_fixture.h"
+#include "support/sample_installation.h"
+#include "support/test_env.h"
 #include "support/failure_text.h"
 #include "support/two_game_run.h"
 
@@ -161,6 +166,30 @@ TEST_F(CreatureFromBg1Test, FailuresNameTheCreature) {
             "ITEMS.CRE: section items (500 entries of 20 bytes at 0x324) does not fit the file "
             "(844 bytes)");
   EXPECT_FALSE(file_exists(dir / "bg2/override/_ITEMS.CRE"));
+}
+
+// A whole run of the program on the sample installation, Imoen named on
+// the command line.
+TEST(CreatureFromBg1Sample, ImoenIsConvertedByTheProgram) {
+  testing::TempDir dir;
+  testing::SampleInstallation sample = testing::write_sample_installation(dir.path());
+  std::ostringstream console, errors;
+  std::istringstream input("K\nN\n");
+  RunContext run(console, errors, input);
+  {
+    testing::ScopedCwd cwd(sample.target);
+    run_program(run, {"vexmoor", "imoen.cre"});
+  }
+  Bytes out = read_file(sample.target + "/override/_IMOEN.CRE");
+  EXPECT_EQ(read_u32(out, 0x14), 76u);
+  EXPECT_EQ(read_resref(out, 0x34), "_MOENS");
+  EXPECT_EQ(read_resref(out, 0x3C), "_MOENL");
+  EXPECT_EQ(read_text_field(out, 0x280, 32), "imoen_dead");
+  EXPECT_EQ(read_resref(out, 0x248), "None");  // scripts are not converted yet
+  // The Source string and its sound arrive in the Target's table.
+  int32_t name = read_i32(out, 0x08);
+  EXPECT_EQ(read_i32(out, 0xA4 + 4 * 13), name);
+  EXPECT_NE(console.str().find("Converted CRE: 1\n"), std::string::npos);
 }
 
 }  // namespace
