@@ -27,7 +27,7 @@ void Backups::backup_if_needed(Output& out, const std::string& file_name) {
   if (uninstall_record_) *uninstall_record_ << file_name << '\n' << std::flush;
   if (directory_ && file_size(file_name) > 0) {
     std::string copy = join_under(*directory_, base_name(file_name));
-    write_file(copy, load_file(out, file_name));
+    write_file_replacing(copy, load_file(out, file_name));
     out.log_or_print("[%s] backed up to [%s]\n", file_name.c_str(), copy.c_str());
   }
 }

@@ -25,7 +25,8 @@ namespace {
 
 constexpr const char* kBringbackFile = "vexmoor/bringback";
 // A file only a complete installation of the Source has on the hard disk.
-constexpr const char* kFullInstallMarker = "data/area2700.bif";
+constexpr const char* kFullInstallFolder = "data";
+constexpr const char* kFullInstallArchive = "area2700.bif";
 
 [[noreturn]] void unknown_entry(RunContext& ctx, const std::string& key) {
   ctx.common.out.log_and_print("ERROR: unknown global configuration [%s]\n", key.c_str());
@@ -34,8 +35,8 @@ constexpr const char* kFullInstallMarker = "data/area2700.bif";
 
 void check_full_install(RunContext& ctx) {
   const std::string& source = ctx.config.source_directory;
-  std::string marker = path_in_game_folder(source, "data");
-  if (file_size(path_in_game_folder(marker, "area2700.bif")) > 0) return;
+  std::string data = path_in_game_folder(source, kFullInstallFolder);
+  if (file_size(path_in_game_folder(data, kFullInstallArchive)) > 0) return;
   ctx.common.out.log_and_print("You did not make a full install of Baldur's Gate!\n\n");
   ctx.common.out.log_and_print("Uninstall then re-install BG with a full install and try again.\n\n");
   stop_at_startup_check(ctx);
@@ -56,7 +57,7 @@ void check_current_directory(RunContext& ctx, const std::string& target) {
 
 void apply_source(RunContext& ctx, const std::string& directory) {
   ctx.config.source_directory = directory;
-  write_file(kBringbackFile, directory);
+  write_file_replacing(kBringbackFile, directory);
   rewrite_source_settings(ctx);
   load_source_game(ctx, directory);
 }

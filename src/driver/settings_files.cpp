@@ -34,7 +34,7 @@ void rewrite_settings_file(RunContext& ctx, const std::string& directory, const 
   else
     copy_file(ctx.common, ini, backup);
   Bytes text = load_file(out, ini);
-  write_file(ini, rewrite_settings_lines(text, rewrite_line, directory));
+  write_file_replacing(ini, rewrite_settings_lines(text, rewrite_line, directory));
 }
 
 }  // namespace

@@ -322,10 +322,13 @@ std::string prepared_override_path(RulesContext& ctx, const std::string& name,
 }
 
 // Keeps the Target's cached listing of its override folder true, so that
-// look-ups after thousands of saves do not list the folder again each time.
+// look-ups after thousands of saves do not list the folder again each time,
+// and counts the save: a run stopped later must still write the string
+// tables and the index that the saved file refers to.
 void note_saved(RulesContext& ctx, const std::string& path) {
   size_t slash = path.rfind('/');
   ctx.target().folders.note_written(path.substr(0, slash), path.substr(slash + 1));
+  ++ctx.target().saved_override_files;
 }
 
 }  // namespace
@@ -333,7 +336,10 @@ void note_saved(RulesContext& ctx, const std::string& path) {
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
                           std::string_view bytes) {
   std::string path = prepared_override_path(ctx, name, type);
-  ctx.common.timers.time_nested("saving files", [&] { write_file(path, bytes); });
+  // A converted resource is written again by the next run, so it is not
+  // synced; the rename alone keeps a stopped run from leaving half a file.
+  ctx.common.timers.time_nested("saving files",
+                                [&] { write_file_replacing(path, bytes, Durability::Unsynced); });
   note_saved(ctx, path);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
                                static_cast<int>(bytes.size()));
@@ -345,7 +351,8 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
   std::string path = prepared_override_path(ctx, name, type);
   Bytes contents;
   writer(contents);
-  ctx.common.timers.time_nested("saving files", [&] { write_file(path, contents); });
+  ctx.common.timers.time_nested(
+      "saving files", [&] { write_file_replacing(path, contents, Durability::Unsynced); });
   note_saved(ctx, path);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());
 }
@@ -354,7 +361,8 @@ void copy_file(Common& common, const std::string& source_path,
                const std::string& destination_path) {
   Bytes contents =
       common.timers.time_nested("loading files", [&] { return load_file(common.out, source_path); });
-  common.timers.time_nested("saving files", [&] { write_file(destination_path, contents); });
+  common.timers.time_nested("saving files",
+                             [&] { write_file_replacing(destination_path, contents); });
 }
 
 }  // namespace vexmoor

@@ -63,7 +63,8 @@ Bytes load_target_resource(RulesContext& ctx, const std::string& name, const std
 // leave the override folder fails.
 std::string target_override_path(RulesContext& ctx, const std::string& name,
                                  const std::string& type);
-// Writes the bytes to the Target override and logs "[%s] saved, %d bytes\n".
+// Writes the bytes to the Target override (a temporary file renamed over an
+// existing file of that name) and logs "[%s] saved, %d bytes\n".
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
                           std::string_view bytes);
 // The same with the contents made by `writer`; logs "[%s] saved\n".
@@ -72,7 +73,9 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
                                const std::function<void(Bytes&)>& writer);
 
 // Copies the whole file (timed loader: "ERROR: error loading [%s]\n" when it
-// cannot be read, and the failure is passed on).
+// cannot be read, and the failure is passed on). The copy is written to a
+// temporary file and renamed, so the destination is either the old file or
+// the whole copy: later runs take copies for the user's originals.
 void copy_file(Common& common, const std::string& source_path,
                const std::string& destination_path);
 
