@@ -57,6 +57,9 @@ void check_current_directory(RunContext& ctx, const std::string& target) {
 
 void apply_source(RunContext& ctx, const std::string& directory) {
   ctx.config.source_directory = directory;
+  // Before anything reads the Source: files an earlier run left in its
+  // override would otherwise be taken for the Source's own.
+  repair_source_override(ctx);
   write_file_replacing(kBringbackFile, directory);
   rewrite_source_settings(ctx);
   load_source_game(ctx, directory);

@@ -8,12 +8,18 @@
 // prints the summary and the timing report. An error that escapes a step
 // stops the remaining steps but not the finishing phase; the exit status is
 // then 3, so that callers can tell a failed run from a completed one.
+//
+// Whatever stops the run (an error or a request to end the program), it
+// leaves both games whole: when Target resources were saved, the string
+// tables and the index they refer to are still written, and when files were
+// installed into the Source override, the Source is put back.
 #include "driver/main_driver.h"
 
 #include <cstdlib>
 #include <deque>
 #include <optional>
 #include <exception>
+#include <iterator>
 #include <ostream>
 
 #include "common/error.h"
@@ -113,33 +119,62 @@ std::string target_file(const char* name) {
 
 // The tables and the index are written whole to a temporary file and
 // renamed over the old ones, so an interrupted run leaves them readable.
-void write_target_files(RunContext& ctx) {
+void write_dialog(RunContext& ctx) {
   Common& common = ctx.common;
   Game& target = ctx.games.target;
-  common.timers.time_section("DIALOG.TLK", [&] {
-    const auto& queued = ctx.new_strings.queued_new_strings();
-    if (!queued.empty()) append_strings(common, target, queued);
-    if (target.dialog_modified) {
-      std::string file = target_file("dialog.tlk");
-      common.backups.backup_if_needed(common.out, file);
-      save_tlk(common, file, target.dialog);
-    }
-  });
-  common.timers.time_section("DIALOGF.TLK", [&] {
-    if (target.dialogf && target.dialogf_modified) {
-      std::string file = target_file("dialogf.tlk");
-      common.backups.backup_if_needed(common.out, file);
-      save_tlk(common, file, *target.dialogf);
-    }
-  });
-  common.timers.time_section("CHITIN.KEY", [&] {
-    RulesContext rules = ctx.rules_context();
-    KeyIndex index = build_target_index(rules);
-    save_key(common, index, target_file("chitin.key"));
-  });
+  const auto& queued = ctx.new_strings.queued_new_strings();
+  if (!queued.empty()) append_strings(common, target, queued);
+  if (target.dialog_modified) {
+    std::string file = target_file("dialog.tlk");
+    common.backups.backup_if_needed(common.out, file);
+    save_tlk(common, file, target.dialog);
+  }
 }
 
-void run_steps(RunContext& ctx, const std::vector<std::string>& args) {
+void write_female_dialog(RunContext& ctx) {
+  Common& common = ctx.common;
+  Game& target = ctx.games.target;
+  if (target.dialogf && target.dialogf_modified) {
+    std::string file = target_file("dialogf.tlk");
+    common.backups.backup_if_needed(common.out, file);
+    save_tlk(common, file, *target.dialogf);
+  }
+}
+
+void write_index(RunContext& ctx) {
+  RulesContext rules = ctx.rules_context();
+  KeyIndex index = build_target_index(rules);
+  save_key(ctx.common, index, target_file("chitin.key"));
+}
+
+struct TargetFileStep {
+  const char* label;  // the timed section
+  void (*write)(RunContext& ctx);
+};
+
+constexpr TargetFileStep kTargetFileSteps[] = {
+    {"DIALOG.TLK", write_dialog},
+    {"DIALOGF.TLK", write_female_dialog},
+    {"CHITIN.KEY", write_index},
+};
+constexpr size_t kTargetFileStepCount = std::size(kTargetFileSteps);
+
+// How far the run got with its last steps. A run stopped by an error
+// finishes them from there; a step already begun is not begun again (the
+// strings it appended would be appended twice).
+struct FinishProgress {
+  size_t target_steps_begun = 0;
+  bool restore_begun = false;
+};
+
+void write_target_files(RunContext& ctx, FinishProgress& progress) {
+  while (progress.target_steps_begun < kTargetFileStepCount) {
+    const TargetFileStep& step = kTargetFileSteps[progress.target_steps_begun++];
+    ctx.common.timers.time_section(step.label, [&] { step.write(ctx); });
+  }
+}
+
+void run_steps(RunContext& ctx, const std::vector<std::string>& args, FinishProgress& progress) {
   Output& out = ctx.common.out;
   out.open_log(kLogFileName, args);
   out.log_and_print("\t\tVexmoor (Beta v%d)\n\n", kProgramVersion);
@@ -158,8 +193,42 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args) {
   out.log_and_print("\n*** Converting ***\n\n");
   run_batch_steps(ctx);
   convert_resources(ctx);
-  write_target_files(ctx);
+  write_target_files(ctx, progress);
+  progress.restore_begun = true;
   restore_source(ctx);
+}
+
+// A failure of a finishing step after the run stopped: reported, and the
+// next step still runs; the error that stopped the run stays the one the
+// run ends with.
+template <class Step>
+void finish_step_after_stop(RunContext& ctx, const char* what, Step&& step) {
+  try {
+    step();
+  } catch (const ExitRequest&) {
+    // Its message is out already; the other steps still run.
+  } catch (const std::exception& error) {
+    ctx.common.out.log_and_print("\nERROR: %s after the run stopped: %s\n", what, error.what());
+  }
+}
+
+// After whatever stopped the run: the Target files that its saved resources
+// refer to (so every strref and link of a saved file resolves), then the
+// Source is put back, when anything was installed into it.
+void finish_stopped_run(RunContext& ctx, FinishProgress& progress) {
+  if (ctx.games.target.saved_override_files > 0) {
+    while (progress.target_steps_begun < kTargetFileStepCount) {
+      const TargetFileStep& step = kTargetFileSteps[progress.target_steps_begun++];
+      std::string what = std::string("writing ") + step.label;
+      finish_step_after_stop(ctx, what.c_str(), [&] {
+        ctx.common.timers.time_section(step.label, [&] { step.write(ctx); });
+      });
+    }
+  }
+  if (!progress.restore_begun && ctx.config.source_override.anything_installed()) {
+    progress.restore_begun = true;
+    finish_step_after_stop(ctx, "restoring the Source", [&] { restore_source(ctx); });
+  }
 }
 
 void finish(RunContext& ctx) {
@@ -195,18 +264,27 @@ std::string default_configuration_file(const std::string& program_path) {
 }
 
 int run_program(RunContext& ctx, const std::vector<std::string>& args) {
-  int status = 0;
-  try {
-    ctx.common.timers.time_section("main", [&] { run_steps(ctx, args); });
-  } catch (const ExitRequest& request) {
+  std::optional<int> exit_status;  // an "end the program with status N"
+  std::optional<std::string> error;  // the error that stopped the run
+  FinishProgress progress;
+  ctx.common.timers.time_section("main", [&] {
+    try {
+      run_steps(ctx, args, progress);
+      return;
+    } catch (const ExitRequest& request) {
+      exit_status = request.status();
+    } catch (const std::exception& failure) {
+      error = failure.what();
+    }
+    finish_stopped_run(ctx, progress);
+  });
+  if (exit_status) {
     ctx.common.out.close_log();
-    return request.status();
-  } catch (const std::exception& error) {
-    ctx.common.out.log_and_print("\nERROR: %s\n", error.what());
-    status = kStoppedByError;
+    return *exit_status;
   }
+  if (error) ctx.common.out.log_and_print("\nERROR: %s\n", error->c_str());
   finish(ctx);
-  return status;
+  return error ? kStoppedByError : 0;
 }
 
 int run_vexmoor(const std::vector<std::string>& args, std::ostream& console,

@@ -9,6 +9,12 @@
 // save the installed file over it). Every installed file is recorded, so the
 // restore removes exactly what the run installed, from whichever folder it
 // came, and puts back every saved original.
+//
+// The record is kept on disk as well ("vexmoor/source-override.installed",
+// replaced through a temporary file each time it grows, before the file it
+// names is copied), so a run that dies before its restore (killed, or the
+// machine stopped) leaves enough for the next run to put the Source back
+// before it reads anything from it.
 #pragma once
 
 #include <string>
@@ -21,7 +27,9 @@ namespace vexmoor {
 
 struct RunContext;
 
+inline constexpr const char* kDataDirectory = "vexmoor";
 inline constexpr const char* kCopybackDirectory = "vexmoor/copyback";
+inline constexpr const char* kInstalledRecordFile = "vexmoor/source-override.installed";
 
 struct InstalledFile {
   std::string path;   // in the Source override
@@ -33,6 +41,8 @@ struct SourceOverrideRecord {
   std::unordered_map<std::string, size_t> by_name;  // upper-cased entry name -> index
   // Listings for the case-insensitive look-ups in the Source override.
   FolderLookup folders;
+
+  bool anything_installed() const { return !installed.empty(); }
 };
 
 // Copies `file` into the Source override as `name`, first saving the Source's
@@ -43,7 +53,19 @@ void install_into_source_override(RunContext& ctx, const std::string& file,
 // The clean-up step of the run: removes every installed file, puts back every
 // original saved in the copyback folder (also those an interrupted run left
 // there) and empties the copyback folder of what was put back. A file that
-// cannot be put back stays saved.
+// cannot be put back (or deleted) stays saved and stays in the record, in
+// memory and on disk, so a later try can finish the work. Never fails: what
+// it cannot do it reports.
 void restore_source(RunContext& ctx);
+
+// Run as soon as the Source folder is known, before the Source is read: when
+// an earlier run left installed files (its record on disk) or saved
+// originals, announces it and restores the Source from them.
+void repair_source_override(RunContext& ctx);
+
+// The record file's text: one line per installed file, its path and its
+// saved original's path (empty when none) separated by a tab.
+std::string installed_record_text(const std::vector<InstalledFile>& installed);
+std::vector<InstalledFile> parse_installed_record(const std::string& text);
 
 }  // namespace vexmoor
