@@ -109,6 +109,9 @@ std::string Dispatcher::convert_new(const std::string& name, const std::string& 
   // A requested conversion runs under a rule that must survive its failure.
   std::optional<std::string> previous;
   if (fixed_target_name != nullptr) previous = table.find_rule(upper, type);
+  // A new conversion is the run's resource boundary: a stop asked for by a
+  // signal happens here, never inside a converter.
+  check_stop(ctx_.stop_signal);
   std::string key = pair_key(upper, type);
   try {
     out.log_and_print("convert: %s.%s\n", name.c_str(), type.c_str());

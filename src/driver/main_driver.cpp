@@ -24,12 +24,14 @@
 
 #include "common/error.h"
 #include "common/files.h"
+#include "common/format.h"
 #include "common/latin1.h"
 #include "common/options.h"
 #include "gamefiles/folder_lookup.h"
 #include "driver/global_config.h"
 #include "driver/run_context.h"
 #include "driver/source_override.h"
+#include "driver/stop_signals.h"
 #include "gamefiles/game.h"
 #include "gamefiles/key_index.h"
 #include "gamefiles/tlk.h"
@@ -184,6 +186,7 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args, FinishProg
   std::vector<Rule> entries = parse_rule_file(ctx.common, configuration);
   out.parse_errors_to_console = false;
   apply_configuration(ctx, entries);
+  check_stop(ctx.stop_signal);
 
   fix_source_area_names(ctx);
   {
@@ -192,7 +195,10 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args, FinishProg
   }
   out.log_and_print("\n*** Converting ***\n\n");
   run_batch_steps(ctx);
+  check_stop(ctx.stop_signal);
   convert_resources(ctx);
+  // The last boundary: once the Target files are begun the run completes.
+  check_stop(ctx.stop_signal);
   write_target_files(ctx, progress);
   progress.restore_begun = true;
   restore_source(ctx);
@@ -207,6 +213,8 @@ void finish_step_after_stop(RunContext& ctx, const char* what, Step&& step) {
     step();
   } catch (const ExitRequest&) {
     // Its message is out already; the other steps still run.
+  } catch (const StopRequest&) {
+    // Nothing here checks for a stop; the finish goes on regardless.
   } catch (const std::exception& error) {
     ctx.common.out.log_and_print("\nERROR: %s after the run stopped: %s\n", what, error.what());
   }
@@ -273,8 +281,14 @@ int run_program(RunContext& ctx, const std::vector<std::string>& args) {
       return;
     } catch (const ExitRequest& request) {
       exit_status = request.status();
+    } catch (const StopRequest& stop) {
+      error = format("the run was stopped by %s", stop_signal_name(stop.signal_number()));
     } catch (const std::exception& failure) {
       error = failure.what();
+      // A signal ends a wait for an answer with an error of its own.
+      if (ctx.stop_signal != nullptr && *ctx.stop_signal != 0)
+        error = format("the run was stopped by %s (%s)", stop_signal_name(*ctx.stop_signal),
+                       failure.what());
     }
     finish_stopped_run(ctx, progress);
   });
@@ -284,13 +298,16 @@ int run_program(RunContext& ctx, const std::vector<std::string>& args) {
   }
   if (error) ctx.common.out.log_and_print("\nERROR: %s\n", error->c_str());
   finish(ctx);
-  return error ? kStoppedByError : 0;
+  if (!error) return 0;
+  if (ctx.stop_signal != nullptr && *ctx.stop_signal != 0) return 128 + *ctx.stop_signal;
+  return kStoppedByError;
 }
 
 int run_vexmoor(const std::vector<std::string>& args, std::ostream& console,
                 std::ostream& error_output, std::istream& input) {
   const char* term = std::getenv("TERM");
   RunContext ctx(console, error_output, input, term ? term : "");
+  ctx.stop_signal = &install_stop_handlers();
   return run_program(ctx, args);
 }
 

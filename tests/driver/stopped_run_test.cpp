@@ -200,3 +200,128 @@ TEST_F(StoppedRun, AKilledRunIsRepairedByTheNextRun) {
 
 }  // namespace
 }  // namespace vexmoor
+
+#include "rules/naming.h"
+#include "rules/translate_strings.h"
+
+namespace vexmoor {
+namespace {
+
+// A whole-campaign run on the sample, with a stand-in for the saved-game
+// converter: it converts three carried-over resources, and after each one
+// queues a string and saves a Target table that refers to it, the way a
+// converter saves a resource after its references. A stop signal is raised
+// after `stop_after` of them (-1: before the run starts, so the first
+// boundary is the start-up table step's sound).
+struct InterruptedCampaign {
+  explicit InterruptedCampaign(int stop_after) : stop_after(stop_after) {
+    sample = testing::write_sample_installation(dir.path());
+    testing::write_file_with_parents(sample.source + "/override/KHALID.CRE", "Source's Khalid");
+    source_before = snapshot(sample.source);
+    target_before = snapshot(sample.target);
+    ctx.stop_signal = &stop;
+    if (stop_after < 0) stop = SIGINT;
+    ctx.dispatcher.set_converter("GAM", [this](ConvertContext& convert, const std::string&,
+                                               const std::string&) {
+      if (this->stop_after == 0) stop = SIGINT;
+      for (int i = 0; i < static_cast<int>(kChildren.size()); ++i) {
+        std::string linked = convert.convert_resource(kChildren[i].first, kChildren[i].second);
+        int32_t strref = new_target_string_of_text(convert.rules, "campaign string " + linked);
+        save_target_resource(convert.rules, "CAMP" + std::to_string(i), "2DA",
+                             linked + " " + std::to_string(strref));
+        if (i + 1 == this->stop_after) stop = SIGINT;
+      }
+    });
+    ctx.dispatcher.set_converter("WMP", [](ConvertContext&, const std::string&,
+                                           const std::string&) {});
+    ScopedCwd cwd(sample.target);
+    status = run_program(ctx, {"vexmoor"});
+  }
+
+  static inline const std::vector<std::pair<std::string, std::string>> kChildren = {
+      {"MBASG1", "BAM"}, {"MBASG2", "BAM"}, {"GUICHP0B", "MOS"}};
+
+  int stop_after;
+  TempDir dir;
+  testing::SampleInstallation sample;
+  Snapshot source_before, target_before;
+  StopSignal stop = 0;
+  std::ostringstream console, errors;
+  std::istringstream input{"K\nN\n"};
+  RunContext ctx{console, errors, input};
+  int status = -1;
+};
+
+TEST(InterruptedRun, StopsAtTheNextResourceBoundaryAndLeavesBothGamesWhole) {
+  for (int stop_after : {-1, 0, 1, 2, 3}) {
+    SCOPED_TRACE("stop after " + std::to_string(stop_after));
+    InterruptedCampaign run(stop_after);
+    ASSERT_EQ(run.status, 130) << run.console.str();
+    std::string console = run.console.str();
+    size_t error = console.find("\nERROR: the run was stopped by SIGINT\n");
+    ASSERT_NE(error, std::string::npos) << console;
+    EXPECT_NE(console.find("Converted ", error), std::string::npos) << "the summary follows";
+
+    EXPECT_EQ(snapshot(run.sample.source), run.source_before);
+    EXPECT_EQ(saved_originals(run.sample.target), std::vector<std::string>{});
+    EXPECT_FALSE(file_exists(run.sample.target + "/" + kInstalledRecordFile));
+
+    if (stop_after < 0) {
+      // Stopped before anything was saved: the Target's tables and index
+      // are untouched.
+      Snapshot target = snapshot(run.sample.target);
+      for (const char* file : {"dialog.tlk", "chitin.key"})
+        EXPECT_EQ(target[file], run.target_before[file]) << file;
+      continue;
+    }
+    // Every table the stand-in saved resolves its strref and its link.
+    CapturedCommon common;
+    Game target = load_game(common.common, std::vector<std::string>{run.sample.target});
+    ScopedCwd cwd(run.sample.target);
+    int saved = 0;
+    for (size_t i = 0; i < InterruptedCampaign::kChildren.size(); ++i) {
+      std::string table = run.sample.target + "/override/CAMP" + std::to_string(i) + ".2DA";
+      if (!file_exists(table)) break;
+      ++saved;
+      std::istringstream fields(testing::read_file(table));
+      std::string linked;
+      int32_t strref = -1;
+      fields >> linked >> strref;
+      ASSERT_TRUE(strref >= 0 && static_cast<size_t>(strref) < target.dialog.size()) << strref;
+      EXPECT_EQ(target.dialog[strref].text, "campaign string " + linked);
+      EXPECT_NO_THROW(
+          load_resource(common.common, target, linked, InterruptedCampaign::kChildren[i].second))
+          << linked;
+    }
+    EXPECT_EQ(saved, stop_after) << "the stop comes at the next conversion";
+  }
+}
+
+// Real signals while the run waits for an answer: the wait ends at once and
+// the run stops the same way.
+TEST(InterruptedRun, ASignalDuringAQuestionStopsTheRun) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    TempDir dir;
+    testing::SampleInstallation sample = testing::write_sample_installation(dir.path());
+    testing::write_file_with_parents(sample.target + "/vexmoor/tra/french/vexmoor.tra",
+                                     "@2 = ~Bienvenue.~\n");
+    Snapshot source_before = snapshot(sample.source);
+    testing::ProgramProcess run(sample.target, {"vexmoor", "khali01.wav"});
+    run.send("K\nN\n");
+    ASSERT_TRUE(run.wait_for_output("Choose your language:")) << run.output();
+    run.signal(signal_number);
+    EXPECT_EQ(run.wait(), 128 + signal_number) << run.output();
+    std::string expected = std::string("\nERROR: the run was stopped by ") +
+                           stop_signal_name(signal_number) + " (";
+    size_t error = run.output().find(expected);
+    ASSERT_NE(error, std::string::npos) << run.output();
+    EXPECT_NE(run.output().find("Converted ", error), std::string::npos) << run.output();
+    EXPECT_EQ(snapshot(sample.source), source_before);
+    CapturedCommon common;
+    Game target = load_game(common.common, std::vector<std::string>{sample.target});
+    EXPECT_EQ(target.dialog.size(), 42u) << "the start-up table's strings are there";
+  }
+}
+
+}  // namespace
+}  // namespace vexmoor
