@@ -5,10 +5,12 @@
 #include <climits>
 #include <exception>
 #include <filesystem>
+#include <unordered_set>
 #include <variant>
 
 #include "common/error.h"
 #include "common/files.h"
+#include "common/latin1.h"
 #include "gamefiles/folder_lookup.h"
 #include "driver/kit_choices.h"
 #include "driver/language_choice.h"
@@ -18,6 +20,7 @@
 #include "gamefiles/game.h"
 #include "rules/naming.h"
 #include "driver/config_services.h"
+#include "driver/undo.h"
 
 namespace vexmoor {
 
@@ -89,8 +92,21 @@ void copy_to_target_override(RunContext& ctx, const std::string& directory) {
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) <= 0) return;
-    copy_file(ctx.common, path, path_in_game_folder(override_folder, base_name(path)));
+    std::string dest = path_in_game_folder(override_folder, base_name(path));
+    bool existed = file_exists(dest);
+    copy_file(ctx.common, path, dest);
+    if (!existed) record_target_addition(ctx.games.target, dest);
   });
+}
+
+// A backup is the file as it was before the first run: a later run would
+// only save what runs made of it over it.
+void back_up_once(RunContext& ctx, const std::string& file, const std::string& copy) {
+  if (file_size(copy) > 0) {
+    ctx.common.out.log_only("[%s] already backed up in [%s]\n", file.c_str(), copy.c_str());
+    return;
+  }
+  copy_file(ctx.common, file, copy);
 }
 
 void copy_to_source_override(RunContext& ctx, const std::string& directory) {
@@ -107,16 +123,18 @@ void backup_files_in(RunContext& ctx, const std::string& backup) {
   make_directories(backup);
   for (const char* name : {"dialog.tlk", "dialogf.tlk", "chitin.key"}) {
     std::string file = path_in_game_folder(".", name);
-    if (file_size(file) > 0) copy_file(ctx.common, file, join_under(backup, base_name(file)));
+    if (file_size(file) > 0) back_up_once(ctx, file, join_under(backup, base_name(file)));
   }
   std::string backup_override = join_under(backup, "override");
   if (::mkdir(backup_override.c_str(), 0777) != 0)
     out.log_and_print("Directory %s/override already created, skipping directory creation\n",
                       backup.c_str());
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
+  // What runs added (also earlier in this run) is not the user's.
+  std::unordered_set<std::string> added = recorded_target_additions(kTargetAdditionsRecord);
   for_each_file_in(override_folder + "/", [&](const std::string& path) {
-    if (file_size(path) > 0)
-      copy_file(ctx.common, path, join_under(backup_override, base_name(path)));
+    if (file_size(path) <= 0 || added.count(to_upper_ascii(base_name(path)))) return;
+    back_up_once(ctx, path, join_under(backup_override, base_name(path)));
   });
 }
 

@@ -32,6 +32,7 @@
 #include "driver/run_context.h"
 #include "driver/source_override.h"
 #include "driver/stop_signals.h"
+#include "driver/undo.h"
 #include "gamefiles/game.h"
 #include "gamefiles/key_index.h"
 #include "gamefiles/tlk.h"
@@ -50,16 +51,26 @@ constexpr const char* kUsage =
     "\nusage: Vexmoor [options] [specific-resource-files-to-convert]\n\nOptions:\n";
 constexpr int kStoppedByError = 3;
 
+struct CommandLine {
+  std::string configuration;
+  bool restore = false;    // --restore: put the Source back, convert nothing
+  bool uninstall = false;  // --uninstall: put the Target back, convert nothing
+};
+
 // Command line: --cfg and the specific resources, last word first.
-std::string read_command_line(RunContext& ctx, const std::vector<std::string>& args) {
-  std::string configuration =
-      default_configuration_file(args.empty() ? std::string() : args.front());
+CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& args) {
+  CommandLine line;
+  line.configuration = default_configuration_file(args.empty() ? std::string() : args.front());
   std::vector<OptionSpec> table = {
-      {"--cfg", OptionString{[&](const std::string& file) { configuration = file; }},
+      {"--cfg", OptionString{[&](const std::string& file) { line.configuration = file; }},
        "X\tread global configuration from file X"},
       {"--seed", OptionInt{[&](int64_t seed) { ctx.random.reseed(static_cast<uint32_t>(seed)); }},
        "N\tseed the random draws with N (default " + std::to_string(kDefaultSeed) +
            "): the same seed gives the same output"},
+      {"--restore", OptionSet{&line.restore},
+       "\tput the Source back from what an interrupted run left, and convert nothing"},
+      {"--uninstall", OptionSet{&line.uninstall},
+       "\tput the Target back from its first backups, and convert nothing"},
   };
   parse_options(ctx.common, args, table,
                 [&](const std::string& word) {
@@ -67,7 +78,7 @@ std::string read_command_line(RunContext& ctx, const std::vector<std::string>& a
                   ctx.specific_files.insert(ctx.specific_files.begin(), {name, type});
                 },
                 kUsage);
-  return configuration;
+  return line;
 }
 
 void apply_configuration(RunContext& ctx, const std::vector<Rule>& entries) {
@@ -180,11 +191,18 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args, FinishProg
   Output& out = ctx.common.out;
   out.open_log(kLogFileName, args);
   out.log_and_print("\t\tVexmoor (Beta v%d)\n\n", kProgramVersion);
-  std::string configuration = read_command_line(ctx, args);
+  CommandLine line = read_command_line(ctx, args);
 
   out.log_and_print("\n*** Reading Global Configuration ***\n");
-  std::vector<Rule> entries = parse_rule_file(ctx.common, configuration);
+  std::vector<Rule> entries = parse_rule_file(ctx.common, line.configuration);
   out.parse_errors_to_console = false;
+  if (line.restore || line.uninstall) {
+    // The undo commands read the configuration's folders and apply nothing.
+    progress.restore_begun = true;
+    if (line.restore) restore_command(ctx, entries);
+    if (line.uninstall) uninstall_command(ctx, entries);
+    return;
+  }
   apply_configuration(ctx, entries);
   check_stop(ctx.stop_signal);
 

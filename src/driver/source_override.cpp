@@ -23,8 +23,16 @@ std::string override_path(RunContext& ctx, const std::string& name) {
   return path_in_game_folder(record.folders, folder, name);
 }
 
+void report_file(Output& out, RestoreReport report, const char* what, const std::string& path) {
+  if (report == RestoreReport::EveryFile)
+    out.log_and_print("%s %s\n", what, path.c_str());
+  else
+    out.log_only("%s %s\n", what, path.c_str());
+}
+
 // Puts one saved original back; the saved copy goes only once it is back.
-bool put_back(RunContext& ctx, const std::string& saved, const std::string& path) {
+bool put_back(RunContext& ctx, RestoreReport report, const std::string& saved,
+              const std::string& path) {
   try {
     copy_file(ctx.common, saved, path);
   } catch (const Failure&) {
@@ -33,6 +41,7 @@ bool put_back(RunContext& ctx, const std::string& saved, const std::string& path
     return false;
   }
   remove_file(saved);
+  report_file(ctx.common.out, report, "Put back", path);
   return true;
 }
 
@@ -118,7 +127,7 @@ void install_into_source_override(RunContext& ctx, const std::string& file,
   copy_file(ctx.common, file, dest);
 }
 
-void restore_source(RunContext& ctx) {
+void restore_source(RunContext& ctx, RestoreReport report) {
   Output& out = ctx.common.out;
   SourceOverrideRecord& record = ctx.config.source_override;
   out.log_and_print("Deleting files that were copied over to the BG1 override folder\n");
@@ -128,11 +137,15 @@ void restore_source(RunContext& ctx) {
   for (const InstalledFile& file : record.installed) {
     if (!file.saved.empty() && file_size(file.saved) > 0) {
       handled.insert(file.saved);
-      if (!put_back(ctx, file.saved, file.path)) left.push_back(file);
-    } else if (file_size(file.path) > 0 && !remove_file(file.path)) {
-      out.log_and_print("Could not delete file %s from BG1 override\n",
-                        base_name(file.path).c_str());
-      left.push_back(file);
+      if (!put_back(ctx, report, file.saved, file.path)) left.push_back(file);
+    } else if (file_size(file.path) > 0) {
+      if (remove_file(file.path)) {
+        report_file(out, report, "Deleted", file.path);
+      } else {
+        out.log_and_print("Could not delete file %s from BG1 override\n",
+                          base_name(file.path).c_str());
+        left.push_back(file);
+      }
     }
   }
 
@@ -140,7 +153,7 @@ void restore_source(RunContext& ctx) {
   if (is_directory(kCopybackDirectory) && !ctx.config.source_directory.empty()) {
     for_each_file_in(kCopybackDirectory, [&](const std::string& saved) {
       if (handled.count(saved) || file_size(saved) <= 0) return;
-      put_back(ctx, saved, override_path(ctx, base_name(saved)));
+      put_back(ctx, report, saved, override_path(ctx, base_name(saved)));
     });
   }
   record.installed.clear();
@@ -155,18 +168,32 @@ void restore_source(RunContext& ctx) {
   }
 }
 
-void repair_source_override(RunContext& ctx) {
+bool earlier_run_left_files() {
+  return file_size(kInstalledRecordFile) > 0 || copyback_holds_originals();
+}
+
+void adopt_recorded_installs(RunContext& ctx) {
+  if (file_size(kInstalledRecordFile) <= 0) return;
   SourceOverrideRecord& record = ctx.config.source_override;
-  bool recorded = file_size(kInstalledRecordFile) > 0;
-  if (!recorded && !copyback_holds_originals()) return;
+  for (InstalledFile& file :
+       parse_installed_record(load_file(ctx.common.out, kInstalledRecordFile))) {
+    std::string key = to_upper_ascii(base_name(file.path));
+    if (!record.by_name.count(key)) add_to_record(record, key, std::move(file));
+  }
+}
+
+std::vector<std::string> missing_saved_originals(const SourceOverrideRecord& record) {
+  std::vector<std::string> missing;
+  for (const InstalledFile& file : record.installed)
+    if (!file.saved.empty() && file_size(file.saved) <= 0) missing.push_back(file.saved);
+  return missing;
+}
+
+void repair_source_override(RunContext& ctx) {
+  if (!earlier_run_left_files()) return;
   ctx.common.out.log_and_print(
       "An earlier run stopped before it restored the BG1 override folder: restoring it now\n");
-  if (recorded) {
-    for (InstalledFile& file : parse_installed_record(load_file(ctx.common.out, kInstalledRecordFile))) {
-      std::string key = to_upper_ascii(base_name(file.path));
-      if (!record.by_name.count(key)) add_to_record(record, key, std::move(file));
-    }
-  }
+  adopt_recorded_installs(ctx);
   restore_source(ctx);
 }
 

@@ -56,11 +56,20 @@ void install_into_source_override(RunContext& ctx, const std::string& file,
 // cannot be put back (or deleted) stays saved and stays in the record, in
 // memory and on disk, so a later try can finish the work. Never fails: what
 // it cannot do it reports.
-void restore_source(RunContext& ctx);
+// Each file put back or deleted is logged; with EveryFile it is printed too.
+enum class RestoreReport { Log, EveryFile };
+void restore_source(RunContext& ctx, RestoreReport report = RestoreReport::Log);
+
+// Whether an earlier run left installed files (its record on disk) or saved
+// originals in the copyback folder.
+bool earlier_run_left_files();
+// Adds the files the record on disk lists to the run's record.
+void adopt_recorded_installs(RunContext& ctx);
+// Saved originals the run's record names that are no longer there.
+std::vector<std::string> missing_saved_originals(const SourceOverrideRecord& record);
 
 // Run as soon as the Source folder is known, before the Source is read: when
-// an earlier run left installed files (its record on disk) or saved
-// originals, announces it and restores the Source from them.
+// an earlier run left files, announces it and restores the Source from them.
 void repair_source_override(RunContext& ctx);
 
 // The record file's text: one line per installed file, its path and its

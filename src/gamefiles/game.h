@@ -47,6 +47,9 @@ struct Game {
   bool has_subrace = false;
   // Files this run saved into the override folder.
   size_t saved_override_files = 0;
+  // Where the names of files that runs added to the override folder are
+  // recorded (one per line), so that they can be removed again; "" for none.
+  std::string additions_record;
   // Cached folder listings for the case-insensitive file look-ups.
   FolderLookup folders;
 

@@ -3,6 +3,7 @@
 #include "gamefiles/folder_lookup.h"
 
 #include <cctype>
+#include <fstream>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -325,10 +326,11 @@ std::string prepared_override_path(RulesContext& ctx, const std::string& name,
 // look-ups after thousands of saves do not list the folder again each time,
 // and counts the save: a run stopped later must still write the string
 // tables and the index that the saved file refers to.
-void note_saved(RulesContext& ctx, const std::string& path) {
+void note_saved(RulesContext& ctx, const std::string& path, bool existed) {
   size_t slash = path.rfind('/');
   ctx.target().folders.note_written(path.substr(0, slash), path.substr(slash + 1));
   ++ctx.target().saved_override_files;
+  if (!existed) record_target_addition(ctx.target(), path);
 }
 
 }  // namespace
@@ -336,11 +338,12 @@ void note_saved(RulesContext& ctx, const std::string& path) {
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
                           std::string_view bytes) {
   std::string path = prepared_override_path(ctx, name, type);
+  bool existed = file_exists(path);
   // A converted resource is written again by the next run, so it is not
   // synced; the rename alone keeps a stopped run from leaving half a file.
   ctx.common.timers.time_nested("saving files",
                                 [&] { write_file_replacing(path, bytes, Durability::Unsynced); });
-  note_saved(ctx, path);
+  note_saved(ctx, path, existed);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
                                static_cast<int>(bytes.size()));
 }
@@ -349,12 +352,28 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
                                const std::string& type,
                                const std::function<void(Bytes&)>& writer) {
   std::string path = prepared_override_path(ctx, name, type);
+  bool existed = file_exists(path);
   Bytes contents;
   writer(contents);
   ctx.common.timers.time_nested(
       "saving files", [&] { write_file_replacing(path, contents, Durability::Unsynced); });
-  note_saved(ctx, path);
+  note_saved(ctx, path, existed);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());
+}
+
+void record_target_addition(Game& target, const std::string& path) {
+  if (target.additions_record.empty()) return;
+  append_to_file(target.additions_record, base_name(path) + "\n");
+}
+
+std::unordered_set<std::string> recorded_target_additions(const std::string& record) {
+  std::unordered_set<std::string> names;
+  if (file_size(record) <= 0) return names;
+  std::ifstream in(record, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) names.insert(to_upper_ascii(line));
+  return names;
 }
 
 void copy_file(Common& common, const std::string& source_path,

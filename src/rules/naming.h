@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "common/bytes.h"
 #include "common/common.h"
@@ -71,6 +72,12 @@ void save_target_resource(RulesContext& ctx, const std::string& name, const std:
 void save_target_resource_with(RulesContext& ctx, const std::string& name,
                                const std::string& type,
                                const std::function<void(Bytes&)>& writer);
+
+// Appends the base name of `path`, a file just created in the Target
+// override, to the Target's record of additions (when it keeps one).
+void record_target_addition(Game& target, const std::string& path);
+// The upper-cased names a record of additions lists; none when it is missing.
+std::unordered_set<std::string> recorded_target_additions(const std::string& record);
 
 // Copies the whole file (timed loader: "ERROR: error loading [%s]\n" when it
 // cannot be read, and the failure is passed on). The copy is written to a

@@ -62,6 +62,10 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
                            "  --cfg X\tread global configuration from file X\n"
                            "  --seed N\tseed the random draws with N (default 20261224): the "
                            "same seed gives the same output\n"
+                           "  --restore \tput the Source back from what an interrupted run left, "
+                           "and convert nothing\n"
+                           "  --uninstall \tput the Target back from its first backups, and "
+                           "convert nothing\n"
                            "  -help\t\tdisplay this list of options\n"
                            "  --help\tdisplay this list of options\n";
     EXPECT_EQ(run.errors.str(), expected) << c.args[1];
