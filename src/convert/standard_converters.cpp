@@ -1,5 +1,8 @@
 // The table of every converter the program has.
 #include "convert/convert_context.h"
+#include "convert/item_bg1.h"
+#include "convert/item_bg2.h"
+#include "convert/spell.h"
 
 namespace vexmoor {
 
@@ -12,6 +15,9 @@ ConverterTable standard_converters() {
   //   "ARE", "BCS", "DLG", "GAM", "SPL", "STO", "WED", "WMP",
   //   "CRE/BG1", "CRE/BG2", "ITM/BG1", "ITM/BG2".
   ConverterTable table;
+  table["ITM/BG1"] = convert_item_from_bg1;
+  table["ITM/BG2"] = convert_item_from_bg2;
+  table["SPL"] = convert_spell;
   return table;
 }
 
