@@ -167,13 +167,6 @@ void write_file_replacing(const std::string& file_name, std::string_view bytes,
   }
 }
 
-void append_to_file(const std::string& file_name, std::string_view bytes) {
-  Descriptor fd(::open(file_name.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666));
-  if (fd.get() < 0) throw Failure(system_error_text(file_name));
-  write_exactly(fd.get(), bytes.data(), bytes.size(), file_name);
-  if (::close(fd.release()) != 0) throw Failure(system_error_text(file_name));
-}
-
 bool make_directories(const std::string& directory) {
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);

@@ -55,9 +55,6 @@ enum class Durability { Synced, Unsynced };
 inline constexpr const char* kTemporarySuffix = ".vexmoor-new";
 void write_file_replacing(const std::string& file_name, std::string_view bytes,
                           Durability durability = Durability::Synced);
-// Appends the bytes to the file, creating it when missing. For records that
-// only grow, one line at a time: a stop can cut at most the last line.
-void append_to_file(const std::string& file_name, std::string_view bytes);
 // Create a directory and its parents; true when it exists afterwards.
 bool make_directories(const std::string& directory);
 bool remove_file(const std::string& file_name);

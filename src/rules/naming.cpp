@@ -3,7 +3,10 @@
 #include "gamefiles/folder_lookup.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -363,7 +366,14 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
 
 void record_target_addition(Game& target, const std::string& path) {
   if (target.additions_record.empty()) return;
-  append_to_file(target.additions_record, base_name(path) + "\n");
+  if (!target.additions_file) {
+    auto file = std::make_unique<std::ofstream>(target.additions_record,
+                                                std::ios::binary | std::ios::app);
+    if (!*file) throw Failure(format("%s: %s", target.additions_record.c_str(), std::strerror(errno)));
+    target.additions_file = std::move(file);
+  }
+  // One line at a time, flushed: a stop cuts at most the last name.
+  *target.additions_file << base_name(path) << '\n' << std::flush;
 }
 
 std::unordered_set<std::string> recorded_target_additions(const std::string& record) {
