@@ -141,17 +141,12 @@ TEST_F(DispatcherTest, FixedFailuresOfTheTypeTable) {
       {"SPWI101", "EFF", "cannot convert EFF: TODO"},
       {"X", "", "cannot convert: unknown resource type: "},
       {"X", "cre", "cannot convert: unknown resource type: cre"},
-      {"X", "WED", "cannot convert WED: not yet supported"},
       {"X", "2DA", "cannot convert: unexpected"},
       {"X", "IDS", "cannot convert: unexpected"},
       {"X", "PLT", "cannot convert: unexpected"},
       {"X", "PRO", "cannot convert: unexpected"},
-      {"X", "ARE", "cannot convert ARE: not yet supported"},
       {"X", "ITM", "cannot convert ITM: not yet supported"},
-      {"X", "GAM", "cannot convert GAM: not yet supported"},
       {"X", "SPL", "cannot convert SPL: not yet supported"},
-      {"X", "STO", "cannot convert STO: not yet supported"},
-      {"X", "WMP", "cannot convert WMP: not yet supported"},
       {"X", "eff", "cannot convert: unknown resource type: eff"},
   };
   for (const Case& c : cases) {
