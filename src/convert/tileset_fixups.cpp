@@ -15,7 +15,11 @@ namespace {
 bool apply_fixup_file(ConvertContext& ctx, const std::string& path) {
   Bytes text = load_file(ctx.out(), path);
   try {
-    for (std::string_view line : split_table_lines(text)) fix_wed_tile(ctx, std::string(line), path);
+    for (std::string_view line : split_table_lines(text)) {
+      // Lines of blanks count as empty lines.
+      if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+      fix_wed_tile(ctx, std::string(line), path);
+    }
   } catch (const MissingTileset&) {
     return true;
   }

@@ -280,7 +280,10 @@ TEST_F(AreaTest, AnAreaCutAtAnyLengthFailsCleanly) {
   Bytes whole = area.bytes();
   load();
   ConvertContext run = convert_context();
-  for (size_t length = 1; length < whole.size(); length += 7) {
+  for (size_t length = 1; length < whole.size(); ++length) {
+    // A new file each time: rewriting one in place makes the file system
+    // flush it every round.
+    remove_file(dir / "bg1/override/CUT.ARE");
     write_file(dir / "bg1/override/CUT.ARE", whole.substr(0, length));
     ctx.games.source.folders.clear();
     std::string failure = failure_text([&] { convert_area(run, "FW9998", "cut"); });

@@ -126,7 +126,7 @@ TEST_F(TileFixupTest, MissingTilesetIsToldApartFromOtherFailures) {
 }
 
 TEST_F(TileFixupTest, FilesWhoseTilesetIsMissingAreAppliedAgainAfterTheWalk) {
-  fixup_file("FW2600.tiles", "0\n\n3\n");
+  fixup_file("FW2600.tiles", "0\r\n\r\n \t\n3");
   fixup_file("FW2700.tiles", "1\n");
   fixup_file("FW2601.tiles", "1\n");  // an area that is never converted
   write_file_with_parents(override_path("BADNUM.WED"), bg1_tileset("BADNUM", 2, 1, {5, 5}));
