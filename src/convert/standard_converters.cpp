@@ -1,8 +1,10 @@
 // The table of every converter the program has.
-#include "convert/convert_context.h"
-
 #include "convert/area.h"
+#include "convert/convert_context.h"
+#include "convert/item_bg1.h"
+#include "convert/item_bg2.h"
 #include "convert/saved_game.h"
+#include "convert/spell.h"
 #include "convert/store.h"
 #include "convert/tileset.h"
 #include "convert/world_map.h"
@@ -18,6 +20,9 @@ ConverterTable standard_converters() {
   //   "ARE", "BCS", "DLG", "GAM", "SPL", "STO", "WED", "WMP",
   //   "CRE/BG1", "CRE/BG2", "ITM/BG1", "ITM/BG2".
   ConverterTable table;
+  table["ITM/BG1"] = convert_item_from_bg1;
+  table["ITM/BG2"] = convert_item_from_bg2;
+  table["SPL"] = convert_spell;
   table["ARE"] = convert_area;
   table["WED"] = convert_tileset;
   table["STO"] = convert_store;

@@ -1,6 +1,7 @@
 #include "rules/translate_effects.h"
 
 #include <algorithm>
+#include <exception>
 #include <string_view>
 
 #include "common/error.h"
@@ -56,6 +57,18 @@ const OpcodeReference* reference_of(std::string_view symbol) {
   ctx.common.out.log_and_print("ERROR: OPCODE UNKNOWN %ld (convert_eff %s)\n",
                                static_cast<long>(opcode), container.c_str());
   throw ExitRequest(1);
+}
+
+// The converted reference, or the placeholder of its type when the
+// conversion fails (the dispatcher has reported it), as for resource-name
+// fields: one bad reference never drops the item or spell that holds it.
+std::string converted_reference(RulesContext& ctx, const std::string& name,
+                                std::string_view type) {
+  try {
+    return ctx.convert_resource(name, std::string(type));
+  } catch (const std::exception&) {
+    return type == "CRE" ? "10KEG" : "None";
+  }
 }
 
 }  // namespace
@@ -134,7 +147,7 @@ std::vector<EffectRecord> convert_effect(RulesContext& ctx, const std::string& c
   }
   switch (reference->kind) {
     case EffectReference::Resource:
-      converted.resource = ctx.convert_resource(converted.resource, std::string(reference->type));
+      converted.resource = converted_reference(ctx, converted.resource, reference->type);
       break;
     case EffectReference::Strref:
       converted.parameter1 = convert_strref(ctx, converted.parameter1);
@@ -142,7 +155,7 @@ std::vector<EffectRecord> convert_effect(RulesContext& ctx, const std::string& c
     case EffectReference::Portrait:
       // The second parameter 1 asks for the large portrait, whose name ends in L.
       if (converted.parameter2 == 1 && !converted.resource.empty()) converted.resource.back() = 'L';
-      converted.resource = ctx.convert_resource(converted.resource, std::string(reference->type));
+      converted.resource = converted_reference(ctx, converted.resource, reference->type);
       break;
     case EffectReference::None:
       break;

@@ -62,7 +62,8 @@ void write_effect_record(Bytes& data, size_t offset, const EffectRecord& effect)
 // whose answer the Target lacks logs
 // "ERROR: OPCODE UNKNOWN %ld (convert_eff %s)\n" and ends the program with
 // status 1. An opcode with no reference to convert writes a "VERIFY" line
-// to the "OPCODE" error file.
+// to the "OPCODE" error file. A reference whose conversion fails becomes
+// "10KEG" for a creature and "None" for anything else.
 std::vector<EffectRecord> convert_effect(RulesContext& ctx, const std::string& container,
                                          const EffectRecord& effect);
 

@@ -145,8 +145,13 @@ TEST_F(DispatcherTest, FixedFailuresOfTheTypeTable) {
       {"X", "IDS", "cannot convert: unexpected"},
       {"X", "PLT", "cannot convert: unexpected"},
       {"X", "PRO", "cannot convert: unexpected"},
-      {"X", "ITM", "cannot convert ITM: not yet supported"},
-      {"X", "SPL", "cannot convert SPL: not yet supported"},
+      {"X", "ARE", "resource [X.ARE] not found"},
+      {"X", "ITM", "resource [X.ITM] not found"},
+      {"X", "GAM", "resource [X.GAM] not found"},
+      {"X", "SPL", "resource [X.SPL] not found"},
+      {"X", "STO", "resource [X.STO] not found"},
+      {"X", "WED", "resource [X.WED] not found"},
+      {"X", "WMP", "resource [X.WMP] not found"},
       {"X", "eff", "cannot convert: unknown resource type: eff"},
   };
   for (const Case& c : cases) {

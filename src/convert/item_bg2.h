@@ -1,0 +1,30 @@
+// BG2 items for IWD2: the item is read into a record, adapted to the
+// Target (strings, icons, effects, category and kind, usability, and a
+// generated statistics section in its identified description) and written
+// as ITM V2.0.
+#pragma once
+
+#include <string>
+
+#include "convert/convert_context.h"
+#include "convert/item_record.h"
+
+namespace vexmoor {
+
+// Loads Source item `source_name`, converts it and saves TARGET_NAME.ITM.
+// Records whether the item may be dropped ("is_droppable" = "yes" or "no")
+// and whether it is a melee weapon ("is_melee_weapon" = "yes") under its
+// Target name, the name creatures carry it by. A failure to read or adapt
+// it is written to the "ITM" error file and passed on.
+void convert_item_from_bg2(ConvertContext& ctx, const std::string& target_name,
+                           const std::string& source_name);
+
+// The usability bits of a BG2 item as IWD2 reads them (a set bit bars).
+uint32_t iwd2_usability(uint32_t bg2_usability);
+
+// Adapts the record in place; `item_name` names the item in messages,
+// `target_name` in the "USE" error file.
+void adapt_item_for_iwd2(ConvertContext& ctx, ItemRecord& item, const std::string& item_name,
+                         const std::string& target_name);
+
+}  // namespace vexmoor
