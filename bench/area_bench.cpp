@@ -4,14 +4,20 @@
 // generated once, with references drawn from pools of 100 names per type
 // and 100 strings. Creatures, items, scripts and dialogues are converted by
 // no-op converters, so the measurement is the area converter itself: the
-// section checks, one dispatcher question per field (answered from the memo
-// after the first round), the string look-ups, the actor report and the
-// save. The floor loads the same area through the same loader and writes
-// it unchanged into the Target override; "x_floor" is the ratio of the two.
+// section checks, one dispatcher question per field (each name converted on
+// first use, then answered from the memo), the string look-ups, the actor
+// report and the save. Each pass runs on a fresh run over the same
+// installations. The floor loads the same area through the same loader and
+// writes it unchanged into the Target override; the counter `x_floor` is
+// the conversion's CPU time over the floor's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
 
 #include "common/format.h"
 #include "convert/area.h"
@@ -58,16 +64,11 @@ Bytes generated_area(const std::vector<int32_t>& strrefs) {
   return area.bytes();
 }
 
-struct Inputs {
+struct Installations {
   TempDir dir;
-  std::ofstream discard{"/dev/null"};
-  std::ostringstream errors;
-  std::istringstream input;
-  RunContext ctx{discard, errors, input};
-  ConvertContext convert{ctx.rules_context(), ctx.config.convert, ctx.random};
   size_t area_size = 0;
 
-  Inputs() {
+  Installations() {
     FixtureGame source, target;
     source.add_string("none");
     std::vector<int32_t> strrefs;
@@ -75,54 +76,80 @@ struct Inputs {
     Bytes area = generated_area(strrefs);
     area_size = area.size();
     source.add_biff_file("data\\AREA.bif", "AR2600", "ARE", area);
-    source.add_biff_file("data\\AREA.bif", "AR2600", "WED", Bytes(0x34, '\0').replace(0, 8, "WED V1.3"));
-    ctx.common.out.set_error_directory(dir / "errors");
-    ctx.games.source = load_game(ctx.common, {source.write(dir / "bg1")});
-    ctx.games.target = load_game(ctx.common, {target.write(dir / "bg2")});
+    source.add_biff_file("data\\AREA.bif", "AR2600", "WED",
+                         Bytes(0x34, '\0').replace(0, 8, "WED V1.3"));
+    source.write(dir / "bg1");
+    target.write(dir / "bg2");
+  }
+};
+
+Installations& installations() {
+  static Installations shared;
+  return shared;
+}
+
+// A fresh run over the installations, with no-op converters for the types
+// the area hands on.
+struct BenchRun {
+  std::ofstream discard{"/dev/null"};
+  std::ostringstream errors;
+  std::istringstream input;
+  RunContext ctx{discard, errors, input};
+
+  BenchRun() {
+    Installations& in = installations();
+    ctx.common.out.set_error_directory(in.dir / "errors");
+    ctx.games.source = load_game(ctx.common, {in.dir / "bg1"});
+    ctx.games.target = load_game(ctx.common, {in.dir / "bg2"});
     ctx.new_strings.set_next_new_strref(static_cast<int32_t>(ctx.games.target.dialog.size()));
     for (const char* key : {"CRE/BG1", "ITM/BG1", "BCS", "DLG"})
       ctx.dispatcher.set_converter(key, [](ConvertContext&, const std::string&, const std::string&) {});
   }
 };
 
-Inputs& inputs() {
-  static Inputs generated;
-  return generated;
-}
-
-void copy_area(Inputs& in) {
-  RulesContext rules = in.ctx.rules_context();
+void copy_area(BenchRun& run) {
+  RulesContext rules = run.ctx.rules_context();
   Bytes bytes = load_source_resource(rules, "AR2600", "ARE");
   save_target_resource(rules, "COPY", "ARE", bytes);
 }
 
-void BM_Area_CopyFloor(benchmark::State& state) {
-  Inputs& in = inputs();
-  for (auto _ : state) copy_area(in);
-  state.SetBytesProcessed(static_cast<int64_t>(in.area_size) * state.iterations());
+void convert(BenchRun& run) { run.ctx.convert_resource("AR2600", "ARE"); }
+
+// Process CPU seconds: the machine's other load and the disk's waits stay
+// out of the ratio.
+double seconds_of(const std::function<void()>& action) {
+  std::clock_t start = std::clock();
+  action();
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-void BM_Area_Convert(benchmark::State& state) {
-  Inputs& in = inputs();
-  convert_area(in.convert, "FW2600", "AR2600");  // the first round fills the memo
-  // The floor, measured alongside, so the ratio is printed with the times.
-  constexpr int kFloorRounds = 5;
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kFloorRounds; ++i) copy_area(in);
-  double floor = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                 kFloorRounds;
-  double converting = 0;
-  for (auto _ : state) {
-    auto round = std::chrono::steady_clock::now();
-    convert_area(in.convert, "FW2600", "AR2600");
-    converting += std::chrono::duration<double>(std::chrono::steady_clock::now() - round).count();
+// One pass of `work` per iteration on a fresh run; the floor is the best of
+// three copies on the same kind of run.
+void run_area(benchmark::State& state, void (*work)(BenchRun&)) {
+  double floor = 1e9;
+  for (int pass = 0; pass < 3; ++pass) {
+    BenchRun run;
+    floor = std::min(floor, seconds_of([&] { copy_area(run); }));
   }
-  state.SetBytesProcessed(static_cast<int64_t>(in.area_size) * state.iterations());
-  state.counters["x_floor"] = converting / static_cast<double>(state.iterations()) / floor;
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto run = std::make_unique<BenchRun>();
+    state.ResumeTiming();
+    total += seconds_of([&] { work(*run); });
+    state.PauseTiming();
+    run.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(installations().area_size) * state.iterations());
+  state.counters["x_floor"] = total / static_cast<double>(state.iterations()) / floor;
 }
 
-BENCHMARK(BM_Area_CopyFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Area_Convert)->Unit(benchmark::kMillisecond);
+void BM_FloorCopyArea(benchmark::State& state) { run_area(state, copy_area); }
+BENCHMARK(BM_FloorCopyArea)->Unit(benchmark::kMillisecond);
+
+void BM_ConvertArea(benchmark::State& state) { run_area(state, convert); }
+BENCHMARK(BM_ConvertArea)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vexmoor

@@ -158,8 +158,8 @@ void convert_spawn_points(ResourcePatcher& area) {
     for (const ReferenceField& field : spawns.fields) {
       std::string creature = spawn.resref_at(field.offset);
       if (creature.size() >= 2) spawn.set_resref(field.offset, kSpawnPrefix + creature.substr(2));
-      spawn.resref(field.offset, field.type);
     }
+    convert_fields(spawn, spawns);
   });
 }
 

@@ -75,10 +75,16 @@ void for_each_entry(BytePatcher& file, const ReferenceSection& section,
 
 void convert_fields(ResourcePatcher& entry, const ReferenceSection& section) {
   for (const ReferenceField& field : section.fields) {
-    if (is_strref(field))
+    if (is_strref(field)) {
       entry.strref(field.offset);
-    else
+    } else if (entry.u8(field.offset) == 0) {
+      // An empty name converts to the empty name; most slots of the ten-slot
+      // tables are empty, and asking the dispatcher for each would double
+      // the work of a large area.
+      entry.clear(field.offset, 8);
+    } else {
       entry.resref(field.offset, field.type);
+    }
   }
 }
 
