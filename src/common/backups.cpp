@@ -16,6 +16,20 @@ std::string backup_key(const std::string& file_name) {
   return to_upper_ascii(to_backslashes(file_name));
 }
 
+bool write_first_backup(Output& out, const std::string& backup_path, std::string_view bytes) {
+  if (file_exists(backup_path)) {
+    out.log_only("[%s] already holds the first backup, kept\n", backup_path.c_str());
+    return false;
+  }
+  write_file_replacing(backup_path, bytes);
+  return true;
+}
+
+bool back_up_file_once(Output& out, const std::string& file_name, const std::string& backup_path) {
+  if (file_exists(backup_path)) return write_first_backup(out, backup_path, "");
+  return write_first_backup(out, backup_path, load_file(out, file_name));
+}
+
 Backups::Backups() { backed_up_.reserve(511); }
 
 bool Backups::is_backed_up(const std::string& file_name) const {
@@ -27,8 +41,8 @@ void Backups::backup_if_needed(Output& out, const std::string& file_name) {
   if (uninstall_record_) *uninstall_record_ << file_name << '\n' << std::flush;
   if (directory_ && file_size(file_name) > 0) {
     std::string copy = join_under(*directory_, base_name(file_name));
-    write_file(copy, load_file(out, file_name));
-    out.log_or_print("[%s] backed up to [%s]\n", file_name.c_str(), copy.c_str());
+    if (back_up_file_once(out, file_name, copy))
+      out.log_or_print("[%s] backed up to [%s]\n", file_name.c_str(), copy.c_str());
   }
 }
 

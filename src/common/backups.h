@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 #include "common/output.h"
@@ -33,6 +34,14 @@ class Backups {
   std::optional<std::string> directory_;
   std::unique_ptr<std::ofstream> uninstall_record_;
 };
+
+// Writes `bytes` to `backup_path` (through a temporary file) unless a backup
+// is already there, and says which in the log. A backup is the user's way
+// back to the untouched file: a later run would only save its own changes
+// over it, so the first one is kept. Returns true when it wrote.
+bool write_first_backup(Output& out, const std::string& backup_path, std::string_view bytes);
+// The same with the contents of `file_name`, which is read only when needed.
+bool back_up_file_once(Output& out, const std::string& file_name, const std::string& backup_path);
 
 // "/" as "\" and upper-cased: the key two spellings of one file share.
 std::string backup_key(const std::string& file_name);

@@ -17,7 +17,13 @@ namespace vexmoor {
 struct Common {
   Common(std::ostream& console, std::ostream& error_output, std::istream& input,
          std::string term = "")
-      : out(console, error_output), parse(out), input(input), term(std::move(term)) {}
+      : out(console, error_output), parse(out), input(input), term(std::move(term)) {
+    // Quiet output holds informational lines back; a question shows them.
+    this->input.set_before_read([this] { out.show_withheld(); });
+  }
+  // The input's hook points at this object's output.
+  Common(const Common&) = delete;
+  Common& operator=(const Common&) = delete;
 
   Output out;
   ParseStack parse;

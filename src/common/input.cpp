@@ -7,6 +7,7 @@
 namespace vexmoor {
 
 std::string Input::read_line(const std::string& question) {
+  if (before_read_) before_read_();
   std::string line;
   if (!std::getline(in_, line))
     throw Failure("end of input while waiting for an answer to: " + question);

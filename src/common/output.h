@@ -4,9 +4,20 @@
 // is stopped. The console, the error output and the input are streams the
 // owner supplies (the process's standard streams in the program, string
 // streams in tests).
+//
+// On a terminal the conversion shows one progress line on the error output
+// (resources converted so far, the current one, the elapsed time); it is
+// erased before anything else goes to the console or the error output and
+// drawn again after it. Quiet output keeps informational lines out of the
+// console (the log still has them): lines that begin with "ERROR" or
+// "WARNING", error reports and console-only text stay, and the last
+// informational lines are shown after all when the program asks the user
+// something, so a question is never asked without its text.
 #pragma once
 
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -52,16 +63,54 @@ class Output {
 
   bool parse_errors_to_console = true;
 
+  void set_quiet(bool quiet) { quiet_ = quiet; }
+  bool quiet() const { return quiet_; }
+  // Shows the informational lines quiet output held back, oldest first.
+  void show_withheld();
+
+  // Whether the error output is a terminal; the owner finds out.
+  void set_error_output_is_terminal(bool terminal) { error_terminal_ = terminal; }
+  bool error_output_is_terminal() const { return error_terminal_; }
+  // Seconds since some fixed point; the elapsed time counts from the call
+  // of enable_progress.
+  using Clock = std::function<double()>;
+  void enable_progress(Clock clock = nullptr);
+  bool progress_enabled() const { return progress_on_; }
+  // Draws the progress line (only once enabled).
+  void show_progress(long converted, const std::string& current);
+  // Erases the line for good.
+  void end_progress();
+
   std::ostream& console() { return console_; }
   std::ostream& error_output() { return error_output_; }
 
  private:
+  void to_console(const std::string& text);
+  void draw_progress();
+  void erase_progress();
+
   std::ostream& console_;
   std::ostream& error_output_;
   std::unique_ptr<std::ofstream> log_;
   std::string log_name_;
   std::string error_directory_ = kDefaultErrorDirectory;
   std::map<std::string, std::unique_ptr<std::ofstream>> error_files_;
+
+  bool quiet_ = false;
+  std::deque<std::string> withheld_;  // the latest informational texts
+
+  bool error_terminal_ = false;
+  bool progress_on_ = false;
+  bool progress_drawn_ = false;  // on screen now
+  bool progress_known_ = false;  // something to draw
+  Clock clock_;
+  double progress_start_ = 0;
+  long progress_converted_ = 0;
+  std::string progress_current_;
 };
+
+// Progress is shown on a terminal whose TERM is set and not "dumb", unless
+// the output is quiet.
+bool wants_progress(bool quiet, bool error_output_is_terminal, const std::string& term);
 
 }  // namespace vexmoor

@@ -97,11 +97,14 @@ class DlgReader {
     int32_t next_state = read_i32(data_, base + 28);
 
     DialogueTransition t;
+    // The solved and unsolved bits name the journal kind only with a
+    // journal entry; without one they are kept as they are, like every
+    // other bit the fields do not express.
     JournalKind kind = JournalKind::Plain;
-    if (flags & kUnsolved) {
+    if ((flags & kHasJournal) && (flags & kUnsolved)) {
       kind = JournalKind::Unsolved;
       flags &= ~kUnsolved;
-    } else if (flags & kSolved) {
+    } else if ((flags & kHasJournal) && (flags & kSolved)) {
       kind = JournalKind::Solved;
       flags &= ~kSolved;
     }

@@ -46,7 +46,9 @@ std::unordered_map<std::string, TypeEntry> dispatcher_type_table() {
   set({"CRE", "ITM"}, TypeTreatment::ByVariant);
   set({"EFF"}, TypeTreatment::Effect);
   set({"GAM", "SPL", "STO", "WED", "WMP"}, TypeTreatment::Converter);
-  set({"align", "ea", "gender", "general", "kit", "not_found", "object", "projectl", "race",
+  // "npc" is asked by the script converter for the NPC identifiers of the
+  // NumTimesInteracted triggers; without it every such script would fail.
+  set({"align", "ea", "gender", "general", "kit", "not_found", "npc", "object", "projectl", "race",
        "spell", "srcicon", "srcop", "srcslot", "state", "stats", "targicon", "targop", "targslot",
        "time", "timeoday"},
       TypeTreatment::Itself);
@@ -78,67 +80,179 @@ std::optional<std::string> Dispatcher::quick_answer(const std::string& name,
   return std::nullopt;
 }
 
+template <class Request>
+auto Dispatcher::nested(Request&& request) -> decltype(request()) {
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  };
+  bool outermost = depth_ == 0;
+  try {
+    auto result = [&] {
+      Level level(depth_);
+      return request();
+    }();
+    if (outermost) run_queued();
+    return result;
+  } catch (const std::exception&) {
+    // What was queued below a failed request was referred to all the same.
+    if (outermost) run_queued();
+    throw;
+  }
+}
+
 std::string Dispatcher::convert_resource(const std::string& name, const std::string& type) {
-  return ctx_.common.timers.time_section(type, [&]() -> std::string {
-    std::string upper = to_upper_latin1(name);
-    if (std::optional<std::string> answer = quick_answer(name, upper, type)) return *answer;
-    return convert_new(name, upper, type, nullptr);
+  return nested([&] {
+    return ctx_.common.timers.time_section(type, [&]() -> std::string {
+      std::string upper = to_upper_latin1(name);
+      if (std::optional<std::string> answer = quick_answer(name, upper, type)) return *answer;
+      return convert_new(name, upper, type, nullptr);
+    });
   });
 }
 
 std::string Dispatcher::convert_requested(const std::string& name, const std::string& type,
                                           const std::string& fixed_target_name) {
-  return ctx_.common.timers.time_section(type, [&]() -> std::string {
-    std::string upper = to_upper_latin1(name);
-    // The rule the brace entry added is what stops convert_resource here;
-    // everything else that would answer without converting still does.
-    if (needs_escaping(upper) || upper == "NONE" || upper == "*" || name.empty() ||
-        started_.count(pair_key(upper, type)) != 0) {
-      std::optional<std::string> answer = quick_answer(name, upper, type);
-      return answer ? *answer : convert_new(name, upper, type, nullptr);
-    }
-    return convert_new(name, upper, type, &fixed_target_name);
+  return nested([&] {
+    return ctx_.common.timers.time_section(type, [&]() -> std::string {
+      std::string upper = to_upper_latin1(name);
+      // The rule the brace entry added is what stops convert_resource here;
+      // everything else that would answer without converting still does.
+      if (needs_escaping(upper) || upper == "NONE" || upper == "*" || name.empty() ||
+          started_.count(pair_key(upper, type)) != 0) {
+        std::optional<std::string> answer = quick_answer(name, upper, type);
+        return answer ? *answer : convert_new(name, upper, type, nullptr);
+      }
+      return convert_new(name, upper, type, &fixed_target_name);
+    });
   });
+}
+
+void Dispatcher::run_converter_directly(const std::string& key, const std::string& target_name,
+                                        const std::string& source_name) {
+  nested([&] {
+    run_converter(key, target_name, source_name);
+    return 0;
+  });
+}
+
+bool Dispatcher::needs_converter(const std::string& upper, const std::string& type) const {
+  auto found = types_.find(type);
+  if (found == types_.end()) return false;
+  std::string key = type;
+  switch (found->second.treatment) {
+    case TypeTreatment::Area: {
+      const auto& specific = ctx_.specific_files;
+      if (!specific.empty() &&
+          std::find(specific.begin(), specific.end(), ResourcePair{upper, "ARE"}) ==
+              specific.end())
+        return false;
+      break;
+    }
+    case TypeTreatment::ByVariant:
+      if (ctx_.config.source_variant == GameVariant::IWD2) return false;
+      key = converter_key(type, ctx_.config.source_variant);
+      break;
+    case TypeTreatment::AbsorbFailures:
+    case TypeTreatment::Converter:
+      break;
+    default:
+      return false;
+  }
+  // A missing converter fails at once, as it would nested.
+  return converters_.count(key) != 0;
+}
+
+void Dispatcher::undo_failed(const Pending& conversion, const std::exception& error) {
+  ctx_.common.out.report_error("CONVERT", "%8s.%s : %s\n", conversion.name.c_str(),
+                               conversion.type.c_str(), error.what());
+  RuleTable& table = ctx_.rules.rule_table;
+  if (conversion.previous)
+    table.replace_rule(conversion.upper, conversion.type, *conversion.previous);
+  else
+    table.remove_rule(conversion.upper, conversion.type);
+  started_.erase(pair_key(conversion.upper, conversion.type));
 }
 
 std::string Dispatcher::convert_new(const std::string& name, const std::string& upper,
                                     const std::string& type,
                                     const std::string* fixed_target_name) {
   RuleTable& table = ctx_.rules.rule_table;
-  Output& out = ctx_.common.out;
+  Pending conversion{name, upper, type, "", std::nullopt};
   // A requested conversion runs under a rule that must survive its failure.
-  std::optional<std::string> previous;
-  if (fixed_target_name != nullptr) previous = table.find_rule(upper, type);
-  std::string key = pair_key(upper, type);
+  if (fixed_target_name != nullptr) conversion.previous = table.find_rule(upper, type);
+  bool queue = depth_ > kMaxConversionNesting && needs_converter(upper, type);
   try {
-    out.log_and_print("convert: %s.%s\n", name.c_str(), type.c_str());
+    // A queued conversion logs its line when it runs.
+    if (!queue) ctx_.common.out.log_and_print("convert: %s.%s\n", name.c_str(), type.c_str());
     RulesContext rules = ctx_.rules_context();
-    std::string new_name =
+    conversion.new_name =
         fixed_target_name != nullptr ? *fixed_target_name : target_name(rules, name, type);
     // From here a reference back to this resource gets new_name and starts
     // no second conversion.
-    table.replace_rule(upper, type, new_name);
-    started_.insert(key);
+    table.replace_rule(upper, type, conversion.new_name);
+    started_.insert(pair_key(upper, type));
+  } catch (const std::exception& error) {
+    undo_failed(conversion, error);
+    throw;
+  }
+  if (queue) {
+    queued_.push_back(conversion);
+    return conversion.new_name;
+  }
+  return run_conversion(conversion);
+}
+
+std::string Dispatcher::run_conversion(const Pending& conversion) {
+  const std::string& type = conversion.type;
+  try {
     // Rule categories are lower case and not counted; a failed conversion is.
-    if (type == to_upper_latin1(type)) ++ctx_.conversion_counts[type];
-    std::string result = dispatch(name, upper, type, new_name);
-    table.replace_rule(upper, type, result);
+    if (type == to_upper_latin1(type)) {
+      ++ctx_.conversion_counts[type];
+      ++converted_;
+      Output& out = ctx_.common.out;
+      if (out.progress_enabled()) out.show_progress(converted_, conversion.name + "." + type);
+    }
+    std::string result = dispatch(conversion.name, conversion.upper, type, conversion.new_name);
+    ctx_.rules.rule_table.replace_rule(conversion.upper, type, result);
     return result;
   } catch (const std::exception& error) {
-    out.report_error("CONVERT", "%8s.%s : %s\n", name.c_str(), type.c_str(), error.what());
-    if (previous)
-      table.replace_rule(upper, type, *previous);
-    else
-      table.remove_rule(upper, type);
-    started_.erase(key);
+    undo_failed(conversion, error);
     throw;
   }
 }
 
-void Dispatcher::run_converter(const std::string& key, const std::string& type,
-                               const std::string& new_name, const std::string& name) {
+void Dispatcher::run_queued() {
+  Output& out = ctx_.common.out;
+  while (!queued_.empty()) {
+    Pending conversion = std::move(queued_.front());
+    queued_.pop_front();
+    struct Level {
+      int& depth;
+      explicit Level(int& d) : depth(d) { depth = 1; }
+      ~Level() { depth = 0; }
+    } level(depth_);
+    try {
+      ctx_.common.timers.time_section(conversion.type, [&] {
+        out.log_and_print("convert: %s.%s\n", conversion.name.c_str(), conversion.type.c_str());
+        return run_conversion(conversion);
+      });
+    } catch (const std::exception&) {
+      // Reported like any failure; no caller waits for the answer. Those
+      // that referred to the resource hold a Target name that names nothing.
+      out.log_only("%s.%s failed after its Target name %s was given out\n",
+                   conversion.name.c_str(), conversion.type.c_str(),
+                   conversion.new_name.c_str());
+    }
+  }
+}
+
+void Dispatcher::run_converter(const std::string& key, const std::string& new_name,
+                               const std::string& name) {
   auto found = converters_.find(key);
-  if (found == converters_.end()) throw Failure("cannot convert " + type + ": not yet supported");
+  if (found == converters_.end())
+    throw Failure("cannot convert " + key.substr(0, key.find('/')) + ": not yet supported");
   ConvertContext convert{ctx_.rules_context(), ctx_.config.convert, ctx_.random};
   found->second(convert, new_name, name);
 }
@@ -168,7 +282,7 @@ std::string Dispatcher::dispatch(const std::string& name, const std::string& upp
           std::find(specific.begin(), specific.end(), ResourcePair{upper, "ARE"}) ==
               specific.end())
         return "None";
-      run_converter(type, type, new_name, name);
+      run_converter(type, new_name, name);
       return new_name;
     }
     case TypeTreatment::CarriedOver:
@@ -176,7 +290,7 @@ std::string Dispatcher::dispatch(const std::string& name, const std::string& upp
       return new_name;
     case TypeTreatment::AbsorbFailures:
       try {
-        run_converter(type, type, new_name, name);
+        run_converter(type, new_name, name);
         return new_name;
       } catch (const std::exception& error) {
         // The failure is absorbed, but a line in the CONVERT file still says
@@ -187,12 +301,12 @@ std::string Dispatcher::dispatch(const std::string& name, const std::string& upp
     case TypeTreatment::ByVariant:
       if (ctx_.config.source_variant == GameVariant::IWD2)
         throw Failure("unsupported source variant.");
-      run_converter(converter_key(type, ctx_.config.source_variant), type, new_name, name);
+      run_converter(converter_key(type, ctx_.config.source_variant), new_name, name);
       return new_name;
     case TypeTreatment::Effect:
       throw Failure("cannot convert EFF: TODO");
     case TypeTreatment::Converter:
-      run_converter(type, type, new_name, name);
+      run_converter(type, new_name, name);
       return new_name;
     case TypeTreatment::Class: {
       const IdsTable& classes = get_ids(ctx_.common, ctx_.ids, ctx_.games.target, "CLASS");

@@ -7,8 +7,22 @@
 // The per-type converters are looked up in one table (`ConverterTable`);
 // a type whose converter does not exist yet fails with
 // "cannot convert TYPE: not yet supported" like any failing converter.
+//
+// Converters call back into the dispatcher for every reference, so a long
+// chain of references (area to area to area ...) would nest as deep as the
+// chain. The nesting is bounded instead: past `kMaxConversionNesting`
+// nested conversions, a resource that needs its converter gets its Target
+// name at once (recorded in the rule table like any other) and its
+// conversion is queued; the queue is worked off, one conversion after the
+// other, when the outermost request returns. A queued conversion logs,
+// counts, reports and absorbs failures exactly as a nested one would. The
+// one difference is what its referrers hold when it fails: they have
+// already written the Target name, which then names no resource; the rule
+// is removed as after any failure, so later requests try again under the
+// same name.
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -44,6 +58,11 @@ struct TypeEntry {
   std::string fixed_answer;
 };
 
+// Conversions nested deeper than this are queued (see above). Each level
+// holds a converter's frames on the stack; a hundred of them stay far below
+// the smallest stack the program runs on, sanitizer builds included.
+inline constexpr int kMaxConversionNesting = 100;
+
 // Every type and category the dispatcher knows; lookups are exact.
 std::unordered_map<std::string, TypeEntry> dispatcher_type_table();
 
@@ -62,8 +81,18 @@ class Dispatcher : public ResourceConverter {
   std::string convert_requested(const std::string& name, const std::string& type,
                                 const std::string& fixed_target_name);
 
+  // Runs the converter registered under `key` ("CRE/BG1", "ITM/BG1",
+  // "SPL", "BCS", "DLG", ...) on one resource, without the rule table or the
+  // counts: for the batch steps that call converters directly. Fails with
+  // "cannot convert TYPE: not yet supported" when there is none.
+  void run_converter_directly(const std::string& key, const std::string& target_name,
+                              const std::string& source_name);
+
   // Replaces (or adds) the converter under `key`.
   void set_converter(const std::string& key, TypeConverter converter);
+
+  // Conversions queued past the nesting bound and not yet run.
+  size_t queued_conversions() const { return queued_.size(); }
 
  private:
   std::string convert_new(const std::string& name, const std::string& upper,
@@ -74,8 +103,26 @@ class Dispatcher : public ResourceConverter {
   std::optional<std::string> quick_answer(const std::string& name, const std::string& upper,
                                           const std::string& type) const;
   // Runs the converter of `key`, failing when there is none yet.
-  void run_converter(const std::string& key, const std::string& type,
-                     const std::string& new_name, const std::string& name);
+  void run_converter(const std::string& key, const std::string& new_name,
+                     const std::string& name);
+
+  // A conversion whose Target name is fixed and recorded.
+  struct Pending {
+    std::string name, upper, type, new_name;
+    std::optional<std::string> previous;  // the rule to put back on failure
+  };
+  // Counts, dispatches and records the result; on failure reports it and
+  // undoes the rule.
+  std::string run_conversion(const Pending& conversion);
+  void undo_failed(const Pending& conversion, const std::exception& error);
+  // Whether the conversion would run a converter (and so may nest further);
+  // everything else is answered at once even past the bound.
+  bool needs_converter(const std::string& upper, const std::string& type) const;
+  // Runs `request` one level deeper; the outermost request works off the
+  // queue once it is done, also when it failed.
+  template <class Request>
+  auto nested(Request&& request) -> decltype(request());
+  void run_queued();
 
   RunContext& ctx_;
   ConverterTable converters_;
@@ -83,6 +130,9 @@ class Dispatcher : public ResourceConverter {
   // The (upper-case name, type) pairs whose conversion has started and not
   // failed, as "NAME\0TYPE".
   std::unordered_set<std::string> started_;
+  int depth_ = 0;  // requests in progress
+  long converted_ = 0;  // conversions counted so far, for the progress line
+  std::deque<Pending> queued_;
 };
 
 }  // namespace vexmoor

@@ -17,6 +17,7 @@
 #include "driver/table_strrefs.h"
 #include "gamefiles/game.h"
 #include "rules/naming.h"
+#include "driver/batch_steps.h"
 #include "driver/config_services.h"
 
 namespace vexmoor {
@@ -103,7 +104,8 @@ void backup_files_in(RunContext& ctx, const std::string& backup) {
   make_directories(backup);
   for (const char* name : {"dialog.tlk", "dialogf.tlk", "chitin.key"}) {
     std::string file = path_in_game_folder(".", name);
-    if (file_size(file) > 0) copy_file(ctx.common, file, join_under(backup, base_name(file)));
+    // A second run keeps the first run's copies of the untouched files.
+    if (file_size(file) > 0) back_up_file_once(out, file, join_under(backup, base_name(file)));
   }
   std::string backup_override = join_under(backup, "override");
   if (::mkdir(backup_override.c_str(), 0777) != 0)
@@ -112,15 +114,12 @@ void backup_files_in(RunContext& ctx, const std::string& backup) {
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
   for_each_file_in(override_folder + "/", [&](const std::string& path) {
     if (file_size(path) > 0)
-      copy_file(ctx.common, path, join_under(backup_override, base_name(path)));
+      back_up_file_once(out, path, join_under(backup_override, base_name(path)));
   });
 }
 
 void convert_ai_scripts(RunContext& ctx, const std::vector<std::string>& scripts) {
-  // The script converter is not part of this build yet.
-  for (const std::string& script : scripts)
-    ctx.common.out.log_and_print("convert.ai.scripts: AI-script conversion is not available, "
-                                 "skipping [%s]\n", script.c_str());
+  for (const std::string& script : scripts) convert_ai_script(ctx, script);
 }
 
 void convert_table_strref_values(RunContext& ctx, const std::vector<std::string>& tables) {

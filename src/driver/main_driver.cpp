@@ -10,6 +10,8 @@
 // then 3, so that callers can tell a failed run from a completed one.
 #include "driver/main_driver.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <deque>
 #include <optional>
@@ -21,6 +23,7 @@
 #include "common/latin1.h"
 #include "common/options.h"
 #include "gamefiles/folder_lookup.h"
+#include "driver/batch_steps.h"
 #include "driver/global_config.h"
 #include "driver/run_context.h"
 #include "driver/source_override.h"
@@ -44,6 +47,7 @@ constexpr int kStoppedByError = 3;
 
 // Command line: --cfg and the specific resources, last word first.
 std::string read_command_line(RunContext& ctx, const std::vector<std::string>& args) {
+  bool quiet = false;
   std::string configuration =
       default_configuration_file(args.empty() ? std::string() : args.front());
   std::vector<OptionSpec> table = {
@@ -52,6 +56,8 @@ std::string read_command_line(RunContext& ctx, const std::vector<std::string>& a
       {"--seed", OptionInt{[&](int64_t seed) { ctx.random.reseed(static_cast<uint32_t>(seed)); }},
        "N\tseed the random draws with N (default " + std::to_string(kDefaultSeed) +
            "): the same seed gives the same output"},
+      {"--quiet", OptionSet{&quiet},
+       "\tno progress line and no informational lines on the console (the log keeps them)"},
   };
   parse_options(ctx.common, args, table,
                 [&](const std::string& word) {
@@ -59,6 +65,9 @@ std::string read_command_line(RunContext& ctx, const std::vector<std::string>& a
                   ctx.specific_files.insert(ctx.specific_files.begin(), {name, type});
                 },
                 kUsage);
+  Output& out = ctx.common.out;
+  out.set_quiet(quiet);
+  if (wants_progress(quiet, out.error_output_is_terminal(), ctx.common.term)) out.enable_progress();
   return configuration;
 }
 
@@ -79,9 +88,7 @@ void run_batch_steps(RunContext& ctx) {
   const GameVariant source = ctx.config.source_variant;
   const GameVariant target = ctx.config.target_variant;
   if (source == GameVariant::BG1 && target == GameVariant::BG2) {
-    // Not built yet: the nine BG1-to-BG2 steps (tables, start-screen image,
-    // executable patch, tileset fix-ups, movies, animations, all spells,
-    // experience bonus, saved-game backup) need the per-type converters.
+    run_bg1_to_bg2_steps(ctx);
   } else if (source == GameVariant::BG2 && target == GameVariant::IWD2) {
     RulesContext rules = ctx.rules_context();
     list_spawn_groups(rules);
@@ -213,6 +220,7 @@ int run_vexmoor(const std::vector<std::string>& args, std::ostream& console,
                 std::ostream& error_output, std::istream& input) {
   const char* term = std::getenv("TERM");
   RunContext ctx(console, error_output, input, term ? term : "");
+  ctx.common.out.set_error_output_is_terminal(::isatty(STDERR_FILENO) == 1);
   return run_program(ctx, args);
 }
 

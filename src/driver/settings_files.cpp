@@ -27,13 +27,9 @@ void rewrite_settings_file(RunContext& ctx, const std::string& directory, const 
   std::string ini = path_in_game_folder(directory, kSettingsFileName);
   std::string backup = join_under(kBackupDirectory, backup_name);
   make_directories(kBackupDirectory);
-  // The first backup holds the user's own settings; a later run would only
-  // save the already rewritten file over it.
-  if (file_size(backup) > 0)
-    out.log_only("[%s] already backed up in [%s]\n", ini.c_str(), backup.c_str());
-  else
-    copy_file(ctx.common, ini, backup);
   Bytes text = load_file(out, ini);
+  // The first backup holds the user's own settings.
+  write_first_backup(out, backup, text);
   write_file(ini, rewrite_settings_lines(text, rewrite_line, directory));
 }
 

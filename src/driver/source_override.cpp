@@ -65,6 +65,21 @@ void install_into_source_override(RunContext& ctx, const std::string& file,
   }
 }
 
+bool uninstall_from_source_override(RunContext& ctx, const std::string& name) {
+  SourceOverrideRecord& record = ctx.config.source_override;
+  auto known = record.by_name.find(to_upper_ascii(base_name(override_path(ctx, name))));
+  if (known == record.by_name.end()) return false;
+  size_t index = known->second;
+  InstalledFile file = record.installed[index];
+  bool put = !file.saved.empty() && file_size(file.saved) > 0 && put_back(ctx, file.saved, file.path);
+  if (!put && file_size(file.path) > 0) remove_file(file.path);
+  record.installed.erase(record.installed.begin() + static_cast<std::ptrdiff_t>(index));
+  record.by_name.erase(known);
+  for (auto& [key, at] : record.by_name)
+    if (at > index) --at;
+  return true;
+}
+
 void restore_source(RunContext& ctx) {
   Output& out = ctx.common.out;
   SourceOverrideRecord& record = ctx.config.source_override;

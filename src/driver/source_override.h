@@ -40,6 +40,12 @@ struct SourceOverrideRecord {
 void install_into_source_override(RunContext& ctx, const std::string& file,
                                   const std::string& name);
 
+// Undoes the install of `name` at once, whatever the letter case of the
+// installed copy: puts the saved original back (or deletes the copy) and
+// forgets the install, so the restore leaves that name alone. Returns false
+// when this run installed no file of that name.
+bool uninstall_from_source_override(RunContext& ctx, const std::string& name);
+
 // The clean-up step of the run: removes every installed file, puts back every
 // original saved in the copyback folder (also those an interrupted run left
 // there) and empties the copyback folder of what was put back. A file that

@@ -289,6 +289,12 @@ class BafParser {
           expect(BafToken::RParen);
         }
         return a;
+      case BafToken::Anyone:
+        // Also a symbol of EA.IDS: the printer writes an EA value 0 that way
+        // (Allegiance(Myself,ANYONE)), so it reads back as that symbol.
+        a.text = token_.text;
+        advance();
+        return a;
       case BafToken::Number:
         a.kind = SourceArg::Kind::Number;
         a.number = token_.number;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "support/failure_text.h"
 #include "support/test_env.h"
 
@@ -89,6 +91,74 @@ TEST(Output, ACategoryNeverNamesAPathOutOfTheErrorFolder) {
     EXPECT_THROW(c.common.out.report_error(category, "x\n"), Failure) << category;
   EXPECT_FALSE(std::filesystem::exists(dir / "escaped"));
   EXPECT_EQ(c.console.str(), "");
+}
+
+// Console and error output in one stream, as on a terminal, so the order
+// of the progress line and the other output shows.
+struct Screen {
+  std::ostringstream screen;
+  Output out{screen, screen};
+  double now = 100;
+  void enable() {
+    out.enable_progress([this] { return now; });
+  }
+};
+
+TEST(Progress, OneLineErasedBeforeOtherOutputAndDrawnAgain) {
+  Screen s;
+  s.out.show_progress(1, "AR0100.ARE");  // not enabled yet: nothing
+  EXPECT_EQ(s.screen.str(), "");
+  s.enable();
+  s.now = 165;
+  s.out.show_progress(3, "AR2600.ARE");
+  const std::string line = "\r3 converted, now AR2600.ARE, 1:05 elapsed\033[K";
+  EXPECT_EQ(s.screen.str(), line);
+  s.out.log_and_print("convert: %s\n", "X.CRE");
+  s.out.write_error_output("usage\n");
+  EXPECT_EQ(s.screen.str(), line + "\r\033[Kconvert: X.CRE\n" + line + "\r\033[Kusage\n" + line);
+  s.screen.str("");
+  s.out.end_progress();
+  s.out.log_and_print("done\n");
+  EXPECT_EQ(s.screen.str(), "\r\033[Kdone\n");
+}
+
+TEST(Progress, ShownOnlyOnATerminalThatIsNotDumbAndNotWhenQuiet) {
+  struct Case {
+    bool quiet, terminal;
+    const char* term;
+    bool wanted;
+  } cases[] = {
+      {false, true, "xterm", true},  {false, false, "xterm", false}, {false, true, "dumb", false},
+      {false, true, "", false},      {true, true, "xterm", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(wants_progress(c.quiet, c.terminal, c.term), c.wanted)
+        << c.quiet << c.terminal << c.term;
+}
+
+TEST(QuietOutput, InformationalLinesGoToTheLogOnlyUntilTheUserIsAsked) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  CapturedCommon c("K\n");
+  Output& out = c.common.out;
+  out.open_log("vexmoor.log", {});
+  out.set_error_directory(dir / "errors");
+  out.set_quiet(true);
+  out.log_and_print("convert: X.CRE\n");
+  out.log_and_print("\nERROR: %s\n", "stopped");
+  out.log_and_print("WARNING: odd\n");
+  out.report_error("CONVERT", "       X.CRE : broken\n");
+  EXPECT_EQ(c.console.str(), "\nERROR: stopped\nWARNING: odd\n       X.CRE : broken\n");
+
+  // A question shows its held-back text before it waits.
+  out.log_and_print("[K]eep two, [D]elete them\n");
+  c.common.input.read_line("keep");
+  EXPECT_EQ(c.console.str(),
+            "\nERROR: stopped\nWARNING: odd\n       X.CRE : broken\n"
+            "convert: X.CRE\n[K]eep two, [D]elete them\n");
+  EXPECT_EQ(dir.read("vexmoor.log"),
+            "Quarn v 128 Log\n\n\nconvert: X.CRE\n\nERROR: stopped\nWARNING: odd\n"
+            "       X.CRE : broken\n[K]eep two, [D]elete them\n");
 }
 
 }  // namespace

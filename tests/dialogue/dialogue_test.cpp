@@ -117,6 +117,26 @@ TEST(Dlg, ReadThenWrittenGivesTheSameBytes) {
   EXPECT_EQ(marshal_dlg(c.common, d), file.build());
 }
 
+TEST(Dlg, JournalKindBitsWithoutAJournalSurviveRepeatedWrites) {
+  CapturedCommon c;
+  DlgBytes file;
+  file.states = {{10, 0, 3, -1}};
+  // 0x148: solved and unsolved bits on a transition that ends and has no
+  // journal entry; the other two carry a journal.
+  file.transitions = {{0x8 | 0x40 | 0x100}, {0x8 | 0x10 | 0x40}, {0x8 | 0x10 | 0x100}};
+  Bytes bytes = file.build();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    Dialogue d = load_dlg(c.common, "test", bytes);
+    ASSERT_EQ(d.states.size(), 1u);
+    EXPECT_FALSE(d.states[0].transitions[0].journal);
+    EXPECT_EQ(d.states[0].transitions[1].journal->first, JournalKind::Unsolved);
+    EXPECT_EQ(d.states[0].transitions[2].journal->first, JournalKind::Solved);
+    bytes = marshal_dlg(c.common, d);
+    EXPECT_EQ(bytes, file.build());
+  }
+}
+
 TEST(Dlg, WritingNormalisesTextsAndOrdersStateTriggers) {
   CapturedCommon c;
   Dialogue d;

@@ -116,12 +116,17 @@ TEST_F(DispatcherTest, FailureOfANestedConversionIsReportedAtEachLevelAndUndone)
 
 TEST_F(DispatcherTest, ScriptAndDialogueFailuresAnswerNoneAndAreRemembered) {
   load();
+  auto failing = [](ConvertContext&, const std::string&, const std::string&) {
+    throw Failure("broken");
+  };
+  ctx.dispatcher.set_converter("BCS", failing);
+  ctx.dispatcher.set_converter("DLG", failing);
   EXPECT_EQ(ctx.convert_resource("GUARD", "BCS"), "None");
   EXPECT_EQ(ctx.convert_resource("GUARD", "DLG"), "None");
   EXPECT_EQ(ctx.rules.rule_table.find_rule("GUARD", "BCS"), "None");
   EXPECT_EQ(error_file("CONVERT"),
-            "   GUARD.BCS : cannot convert BCS: not yet supported\n"
-            "   GUARD.DLG : cannot convert DLG: not yet supported\n");
+            "   GUARD.BCS : broken\n"
+            "   GUARD.DLG : broken\n");
 
   int runs = 0;
   ctx.dispatcher.set_converter("BCS", [&](ConvertContext&, const std::string&, const std::string&) {
@@ -201,7 +206,7 @@ TEST_F(DispatcherTest, RuleCategoriesGetTheirDefaultAnswersUncounted) {
     EXPECT_EQ(ctx.convert_resource(c.name, c.category), c.answer) << c.name << "." << c.category;
   // The categories answered by the name itself, and the last empty default.
   for (const char* category :
-       {"align", "ea", "gender", "general", "kit", "not_found", "object", "projectl", "race",
+       {"align", "ea", "gender", "general", "kit", "not_found", "npc", "object", "projectl", "race",
         "spell", "srcicon", "srcop", "srcslot", "state", "stats", "targicon", "targop",
         "targslot", "time", "timeoday"})
     EXPECT_EQ(ctx.convert_resource("Some_Name", category), "Some_Name") << category;
@@ -257,6 +262,135 @@ TEST_F(DispatcherTest, FailedRequestedConversionKeepsTheRuleOfItsBraceEntry) {
   EXPECT_THROW(ctx.dispatcher.convert_requested("GUARD", "CRE", "_GUARD"), Failure);
   EXPECT_EQ(ctx.rules.rule_table.stack_of("GUARD", "CRE"), std::vector<std::string>{"_GUARD"});
   EXPECT_EQ(ctx.convert_resource("GUARD", "CRE"), "_GUARD");
+}
+
+// Creature N's converter refers to creature N+1 until `length`; each
+// records the answer it got for its reference.
+struct ChainOfCreatures {
+  explicit ChainOfCreatures(int length) : length(length), answers(length + 1) {}
+  static std::string name(int n) { return "C" + std::to_string(n); }
+  static std::string target(int n) { return "_C" + std::to_string(n); }
+
+  TypeConverter converter() {
+    return [this](ConvertContext& run, const std::string&, const std::string& source_name) {
+      int n = std::stoi(source_name.substr(1));
+      ++runs;
+      if (n == failing) throw Failure("broken creature");
+      if (n < length) answers[n] = run.convert_resource(name(n + 1), "CRE");
+      if (n == script_at) answers[n] = run.convert_resource("SCRIPT", "BCS");
+    };
+  }
+
+  int length;
+  int failing = -1;
+  int script_at = -1;
+  int runs = 0;
+  std::vector<std::string> answers;
+};
+
+TEST_F(DispatcherTest, ChainOfAHundredThousandReferencesIsConvertedWithoutDeepNesting) {
+  load();
+  constexpr int kLength = 100000;
+  ChainOfCreatures chain(kLength);
+  ctx.dispatcher.set_converter("CRE/BG1", chain.converter());
+  EXPECT_EQ(ctx.convert_resource(ChainOfCreatures::name(1), "CRE"), ChainOfCreatures::target(1));
+
+  EXPECT_EQ(chain.runs, kLength);
+  EXPECT_EQ(count_of("CRE"), kLength);
+  EXPECT_EQ(ctx.dispatcher.queued_conversions(), 0u);
+  for (int n = 1; n < kLength; ++n)
+    ASSERT_EQ(chain.answers[n], ChainOfCreatures::target(n + 1)) << n;
+  for (int n : {1, kMaxConversionNesting + 1, kLength})
+    EXPECT_EQ(ctx.rules.rule_table.find_rule(ChainOfCreatures::name(n), "CRE"),
+              ChainOfCreatures::target(n));
+  EXPECT_EQ(error_file("CONVERT"), "");
+  // Every conversion logs its line once, the queued ones when they run.
+  std::string log = console.str();
+  size_t lines = 0;
+  for (size_t at = log.find("convert: "); at != std::string::npos; at = log.find("convert: ", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, static_cast<size_t>(kLength));
+}
+
+TEST_F(DispatcherTest, QueuedConversionThatFailsIsReportedCountedAndTriedAgainLater) {
+  load();
+  const int failing = kMaxConversionNesting + 1;  // the first one queued
+  ChainOfCreatures chain(failing + 2);
+  chain.failing = failing;
+  ctx.dispatcher.set_converter("CRE/BG1", chain.converter());
+  EXPECT_EQ(ctx.convert_resource(ChainOfCreatures::name(1), "CRE"), ChainOfCreatures::target(1));
+
+  // Its referrer finished before it ran and holds the Target name.
+  EXPECT_EQ(chain.answers[failing - 1], ChainOfCreatures::target(failing));
+  EXPECT_EQ(error_file("CONVERT"), "    C" + std::to_string(failing) + ".CRE : broken creature\n");
+  EXPECT_FALSE(ctx.rules.rule_table.find_rule(ChainOfCreatures::name(failing), "CRE"));
+  EXPECT_EQ(count_of("CRE"), failing);
+
+  EXPECT_THROW(ctx.convert_resource(ChainOfCreatures::name(failing), "CRE"), Failure);
+  EXPECT_EQ(count_of("CRE"), failing + 1);
+}
+
+TEST_F(DispatcherTest, QueuedScriptFailureIsAbsorbedAsNone) {
+  load();
+  ChainOfCreatures chain(kMaxConversionNesting + 5);
+  chain.script_at = kMaxConversionNesting;  // its reference is one level too deep
+  ctx.dispatcher.set_converter("CRE/BG1", chain.converter());
+  ctx.dispatcher.set_converter("BCS", [](ConvertContext&, const std::string&, const std::string&) {
+    throw Failure("bad script");
+  });
+  ctx.convert_resource(ChainOfCreatures::name(1), "CRE");
+  EXPECT_EQ(chain.answers[kMaxConversionNesting], "_SCRIPT");
+  EXPECT_EQ(error_file("CONVERT"), "  SCRIPT.BCS : bad script\n");
+  EXPECT_EQ(ctx.convert_resource("SCRIPT", "BCS"), "None");
+  EXPECT_EQ(count_of("BCS"), 1);
+}
+
+TEST_F(DispatcherTest, QueueIsWorkedOffAlsoWhenTheOutermostRequestFails) {
+  load();
+  ChainOfCreatures chain(kMaxConversionNesting + 5);
+  chain.failing = 1;
+  ctx.dispatcher.set_converter("CRE/BG1", [&](ConvertContext& run, const std::string& t,
+                                              const std::string& s) {
+    if (s == "C1") {
+      run.convert_resource("C2", "CRE");
+      throw Failure("top fails");
+    }
+    chain.converter()(run, t, s);
+  });
+  EXPECT_THROW(ctx.convert_resource("C1", "CRE"), Failure);
+  EXPECT_EQ(ctx.dispatcher.queued_conversions(), 0u);
+  EXPECT_EQ(chain.runs, chain.length - 1);  // C2 to the end of the chain
+}
+
+TEST_F(DispatcherTest, DirectRunUsesTheConverterTableWithoutRuleOrCount) {
+  load();
+  std::vector<std::string> calls;
+  ctx.dispatcher.set_converter("ITM/BG1", [&](ConvertContext& run, const std::string& target_name,
+                                              const std::string& source_name) {
+    calls.push_back(source_name + ">" + target_name);
+    run.convert_resource("SPWI101", "SPL");  // references still go through the dispatcher
+  });
+  ctx.dispatcher.set_converter("SPL", [](ConvertContext&, const std::string&, const std::string&) {});
+  ctx.dispatcher.run_converter_directly("ITM/BG1", "_SW1H01", "sw1h01");
+  EXPECT_EQ(calls, std::vector<std::string>{"sw1h01>_SW1H01"});
+  EXPECT_FALSE(ctx.rules.rule_table.find_rule("SW1H01", "ITM"));
+  EXPECT_EQ(count_of("ITM"), 0);
+  EXPECT_EQ(count_of("SPL"), 1);
+  EXPECT_EQ(failure_text([&] { ctx.dispatcher.run_converter_directly("CRE/BG1", "_X", "X"); }),
+            "cannot convert CRE: not yet supported");
+}
+
+TEST_F(DispatcherTest, ProgressLineFollowsTheCountedConversions) {
+  load();
+  ctx.common.out.enable_progress([] { return 0.0; });
+  ctx.convert_resource("splash", "BAM");
+  ctx.convert_resource("X", "class");  // a category is no conversion
+  // Drawn again after every console line, erased before the next.
+  const std::string line = "\r1 converted, now splash.BAM, 0:00 elapsed\033[K";
+  const std::string text = errors.str();
+  ASSERT_GE(text.size(), line.size());
+  EXPECT_EQ(text.substr(text.size() - line.size()), line);
+  EXPECT_EQ(text.find("X.class"), std::string::npos);
 }
 
 }  // namespace

@@ -198,18 +198,21 @@ TEST(GlobalConfig, BackupFilesCopiesTheTargetFiles) {
   EXPECT_FALSE(file_exists("saved/override/empty.cre"));
   EXPECT_EQ(h.console.str().find("already created"), std::string::npos);
 
+  // A second run keeps the first run's copies of the untouched files.
+  h.dir.write("dialog.tlk", "changed by the run");
+  h.dir.write("override/x.cre", "changed creature");
   apply_text(h, "~backup.files.in~ [ ~saved~ ]");
   EXPECT_NE(h.console.str().find(
                 "Directory saved/override already created, skipping directory creation\n"),
             std::string::npos);
+  EXPECT_EQ(h.dir.read("saved/dialog.tlk"), "TLK V1  ");
+  EXPECT_EQ(h.dir.read("saved/override/x.cre"), "creature");
 }
 
-TEST(GlobalConfig, ConvertersThatAreNotBuiltAreSkipped) {
+TEST(GlobalConfig, AiScriptsKeyTakesAnyNumberOfNamesAndSkipsMissingScripts) {
   ConfigHarness h;
   apply_text(h, "~convert.ai.scripts~ [ ] ~convert.ai.scripts~ [ ~a~ ~b~ ]");
-  EXPECT_EQ(h.console.str(),
-            "convert.ai.scripts: AI-script conversion is not available, skipping [a]\n"
-            "convert.ai.scripts: AI-script conversion is not available, skipping [b]\n");
+  EXPECT_EQ(h.console.str(), "");
 }
 
 TEST(GlobalConfig, SetStrrefReplacesBothTablesInMemory) {

@@ -62,6 +62,8 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
                            "  --cfg X\tread global configuration from file X\n"
                            "  --seed N\tseed the random draws with N (default 20261224): the "
                            "same seed gives the same output\n"
+                           "  --quiet \tno progress line and no informational lines on the "
+                           "console (the log keeps them)\n"
                            "  -help\t\tdisplay this list of options\n"
                            "  --help\tdisplay this list of options\n";
     EXPECT_EQ(run.errors.str(), expected) << c.args[1];
@@ -112,6 +114,18 @@ TEST(Driver, ConfigurationSyntaxErrorEndsWithStatusOne) {
   EXPECT_NE(run.console.str().find("ERROR: parsing [bad.cfg]: "), std::string::npos)
       << run.console.str();
   EXPECT_EQ(run.console.str().find("Glintel"), std::string::npos);
+}
+
+TEST(Driver, QuietRunKeepsItsInformationalLinesInTheLog) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  DriverRun run({"prog", "--quiet"});
+  EXPECT_EQ(run.status, 3);
+  const std::string console = run.console.str();
+  EXPECT_EQ(console.find("*** Reading Global Configuration ***"), std::string::npos) << console;
+  EXPECT_NE(console.find("\nERROR: "), std::string::npos) << console;
+  EXPECT_NE(testing::read_file(dir / "vexmoor.log").find("*** Reading Global Configuration ***"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -94,6 +94,10 @@ TEST(BafParser, Triggers) {
       {"AttackedBy(Myself,RANGED)", "2 i=2,0 s=| o={id=1,0,0,0,0}\n"},
       {"AttackedBy(Myself,\"melee\")", "2 i=1,0 s=| o={id=1,0,0,0,0}\n"},
       {"AttackedBy(Myself,[RANGED])", "2 i=2,0 s=| o={id=1,0,0,0,0}\n"},
+      // ANYONE, the printed form of EA 0, is a symbol of EA outside brackets too.
+      {"Allegiance(Myself,ANYONE) Allegiance(Myself,anyone) Allegiance(Myself,ENEMY)",
+       "16433 i=0,0 s=| o={id=1,0,0,0,0}\n16433 i=0,0 s=| o={id=1,0,0,0,0}\n"
+       "16433 i=255,0 s=| o={id=1,0,0,0,0}\n"},
       {"AttackedBy(Myself,\"0x10\")", "2 i=16,0 s=| o={id=1,0,0,0,0}\n"},
       {"/* a /* nested */ comment */ True() // rest\n", "16384 i=0,0 s=| o=-\n"},
   };
@@ -161,6 +165,7 @@ TEST(BafParser, CompileDecompileCompileIsStable) {
   const char* source =
       "IF\n  OR(2)\n    See(NearestEnemyOf(LastAttackerOf(Player1)))\n    !Global(\"Met\",\"AR0100\",3)\n"
       "  AttackedBy([PC.0.0.FIGHTER],MELEE)\n  See(LastAttackerOf(\"Imoen\"))\n"
+      "  Allegiance(Myself,ANYONE)\n"
       "THEN\n  RESPONSE #70\n    ActionOverride(Player2,Attack([ENEMY.HUMANOID.ELF]))\n"
       "    CreateCreature(\"OGRE\",[10.20],3)\n    CopyGlobal(\"a\",\"GLOBAL\",\"b\",\"LOCALS\")\n"
       "  RESPONSE #30\n    Wait(2)\nEND\n\n";

@@ -27,6 +27,7 @@ inline std::map<std::string, std::string> standard_ids() {
        "0x0002 AttackedBy(O:Object*,I:Style*AStyles)\n"
        "0x4040 Dead(S:Name*)\n"
        "0x4043 HasItem(S:ResRef*,O:Object*)\n"
+       "0x4031 Allegiance(O:Object*,I:Allegiance*EA)\n"
        "0x4050 Clicked(O:Object*)\n"
        "0x4050 Clicked(S:Name*)\n"},
       {"ACTION",

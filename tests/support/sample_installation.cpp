@@ -32,6 +32,13 @@ void write_source(const std::string& dir) {
   g.add_biff_file("data\\Default.bif", "GUICHP0B", "MOS", resource("MOS V1  ", 256, 2));
   g.add_biff_file("data\\Default.bif", "MBASG1", "BAM", resource("BAM V1  ", 512, 3));
   g.add_biff_file("data\\Default.bif", "MBASG2", "BAM", resource("BAM V1  ", 512, 4));
+  // The rest of the animations and the tables the BG1-to-BG2 steps read.
+  for (const char* bam : {"MBASG1E", "MBASG2E", "MTASG1", "MTASG1E", "MTASG2", "MTASG2E"})
+    g.add_biff_file("data\\Default.bif", bam, "BAM", resource("BAM V1  ", 64, 9));
+  g.add_biff_file("data\\Default.bif", "WTLAVA2", "TIS", resource("TIS V1  ", 64, 10));
+  for (const char* table : {"PDIALOG", "INTERDIA", "NPCLEVEL", "RNDTREAS", "RNDSCROL",
+                            "RNDMAGIC", "RNDEQUIP"})
+    g.add_biff_file("data\\Default.bif", table, "2DA", "2DA V1.0\n*\n A B\n");
   g.add_biff_file("data\\Sound.bif", "IMOEN01", "WAV", resource("RIFF", 1024, 5));
   g.add_biff_file("data\\Sound.bif", "KHALI01", "WAV", resource("RIFF", 1024, 6));
   g.compress_biff("data\\Sound.bif", 512);
@@ -53,6 +60,9 @@ void write_target(const std::string& dir, const std::string& source_dir) {
   FixtureGame g;
   g.add_biff_file("data\\Default.bif", "SPELL", "IDS", kSpellIds);
   g.add_biff_file("data\\Default.bif", "CURSORS", "BAM", resource("BAM V1  ", 128, 8));
+  g.add_biff_file("data\\Default.bif", "XPBONUS", "2DA",
+                  "2DA V1.0\n0\n 1 2\nLEVEL 2500 999\n");
+  g.add_biff_file("data\\Default.bif", "BALDUR", "GAM", resource("GAMEV2.0", 64, 11));
   for (int i = 0; i < 40; ++i) g.add_string(i == 0 ? "<NO TEXT>" : "BG2 string " + std::to_string(i));
   g.add_file("baldur.ini", "[Program Options]\r\n3D Acceleration=1\r\n[Alias]\r\nCD1:=C:\\BG2\\CD1\\\r\n");
   // The patch-level check recognises the patched executable by its size.

@@ -1,0 +1,60 @@
+// Converting triggers, actions, objects and variable names from the Source
+// game's scripts to the Target's.
+//
+// A trigger or action is matched to its entry in the Source's TRIGGER or
+// ACTION identifier file, its objects are converted, and its symbol is
+// looked up in the Target's file. An equal entry (same symbol, same
+// parameters) takes the Target's number and the parameter rule of its
+// symbol (identifier values, variables, resource names). Gaps are tolerated
+// and reported: a trigger the Target lacks becomes False with the same
+// parameters ("MUST SIMULATE"), one with other parameters is dropped
+// ("CLOSE"); an action that cannot be taken over becomes a DisplayString
+// naming it. Every name and number goes through the dispatcher and the
+// reference translation, so a rule can redirect anything a script names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "convert/convert_context.h"
+#include "scripts/script.h"
+
+namespace vexmoor {
+
+// The default object with identifier 1 set to Myself (1) and to Player1 (21).
+ObjectSpec myself_object();
+ObjectSpec first_player_object();
+
+// The converted triggers: none or one. `path` names the script in messages
+// ("AR0100.BCS", "IMOEN.DLG"). Failures are reported and passed on.
+std::vector<Trigger> convert_trigger(ConvertContext& ctx, const Trigger& trigger,
+                                     const std::string& path);
+// The converted actions: one, unless the call fails. An action the Target
+// cannot take becomes a DisplayString stand-in instead of failing.
+std::vector<Action> convert_action(ConvertContext& ctx, const Action& action,
+                                   const std::string& path);
+
+// Joins the conversions of one list of triggers. An OR trigger makes the
+// next int1 triggers one group of alternatives; a trigger the Target drops
+// inside a group leaves False in its place, so that the group keeps its size
+// and does not take in the triggers after it as alternatives.
+class TriggerListJoiner {
+ public:
+  explicit TriggerListJoiner(ConvertContext& ctx);
+  // Appends the conversion `converted` of the Source trigger `source`.
+  void add(const Trigger& source, std::vector<Trigger> converted, std::vector<Trigger>& out);
+
+ private:
+  ConvertContext& ctx_;
+  const IdsEntry* source_or_ = nullptr;  // the Source's OR, when it has one
+  int32_t in_group_ = 0;                 // triggers of the group still to come
+};
+
+// A new object with converted specifiers, identifiers and name.
+ObjectSpec convert_object(ConvertContext& ctx, const ObjectSpec& object);
+
+// A compiled variable name (six-character scope, then the name) with its
+// scope and death-variable spelling converted.
+std::string convert_variable(ConvertContext& ctx, const std::string& variable);
+
+}  // namespace vexmoor
