@@ -140,7 +140,8 @@ void apply_action_rule(ConvertContext& ctx, const IdsEntry& entry, Action& a) {
       a.string2 = convert_variable(ctx, a.string2);
       break;
     case ActionChange::Ids:
-      a.int1 = translate_ids_value(ctx.rules, a.int1, rule.from, rule.to, IdsReport::On);
+      a.int1 = translate_ids_value(ctx.rules, a.int1, rule.from, target_ids_file(ctx, rule.to),
+                                   IdsReport::On);
       break;
     case ActionChange::RemoveSpell:
       // Removing some other spell than the one meant would be worse than

@@ -21,6 +21,11 @@
 
 namespace vexmoor {
 
+// The Target's file for a Target identifier file of the rules: alignments
+// are ALIGNMNT in a game whose objects carry a subrace (IWD2) and ALIGN in
+// the others, which ship no ALIGNMNT.
+const char* target_ids_file(ConvertContext& ctx, const char* file);
+
 // The default object with identifier 1 set to Myself (1) and to Player1 (21).
 ObjectSpec myself_object();
 ObjectSpec first_player_object();

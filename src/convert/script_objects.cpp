@@ -16,7 +16,8 @@ constexpr size_t kScopeLength = 6;
 
 int32_t translate(ConvertContext& ctx, int32_t value, const char* source_file,
                   const char* target_file) {
-  return translate_ids_value(ctx.rules, value, source_file, target_file, IdsReport::On);
+  return translate_ids_value(ctx.rules, value, source_file, target_ids_file(ctx, target_file),
+                             IdsReport::On);
 }
 
 // Every occurrence of `word` (ASCII letters in any case) replaced.
@@ -37,6 +38,12 @@ std::string replace_ignoring_case(const std::string& text, std::string_view word
 }
 
 }  // namespace
+
+const char* target_ids_file(ConvertContext& ctx, const char* file) {
+  if (std::string_view(file) == "ALIGNMNT" && ctx.target_variant() != GameVariant::IWD2)
+    return "ALIGN";
+  return file;
+}
 
 ObjectSpec myself_object() {
   ObjectSpec o = empty_object();

@@ -84,7 +84,8 @@ const TriggerRules& trigger_rules() {
 }
 
 int32_t translate(ConvertContext& ctx, int32_t value, const TriggerRule& rule) {
-  return translate_ids_value(ctx.rules, value, rule.from, rule.to, IdsReport::On);
+  return translate_ids_value(ctx.rules, value, rule.from, target_ids_file(ctx, rule.to),
+                             IdsReport::On);
 }
 
 // The parameter rule of the Source entry applied to the trigger.

@@ -1,6 +1,7 @@
 // The table of every converter the program has.
 #include "convert/area.h"
 #include "convert/convert_context.h"
+#include "convert/creature_converters.h"
 #include "convert/dialogue_converter.h"
 #include "convert/item_bg1.h"
 #include "convert/item_bg2.h"
@@ -20,6 +21,8 @@ std::string converter_key(const std::string& type, GameVariant source_variant) {
 ConverterTable standard_converters() {
   ConverterTable table;
   table["BCS"] = convert_script;
+  table["CRE/BG1"] = convert_creature_from_bg1;
+  table["CRE/BG2"] = convert_creature_from_bg2;
   table["DLG"] = convert_dialogue;
   table["ITM/BG1"] = convert_item_from_bg1;
   table["ITM/BG2"] = convert_item_from_bg2;

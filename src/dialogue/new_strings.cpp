@@ -1,5 +1,6 @@
 #include "dialogue/new_strings.h"
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -19,6 +20,15 @@ int32_t NewStrings::queue_new_string(const StringSpec& spec) {
   if (!inserted) return it->second;
   queue_.emplace_back(spec, next_new_strref_);
   return next_new_strref_++;
+}
+
+const StringSpec* NewStrings::queued_string(int32_t strref) const {
+  // Handed out in increasing order, so the queue is sorted by strref.
+  auto found = std::lower_bound(
+      queue_.begin(), queue_.end(), strref,
+      [](const std::pair<StringSpec, int32_t>& entry, int32_t value) { return entry.second < value; });
+  if (found == queue_.end() || found->second != strref) return nullptr;
+  return &found->first;
 }
 
 }  // namespace vexmoor

@@ -26,6 +26,8 @@ class NewStrings {
   // The strref the next new string receives (the Target table's size).
   void set_next_new_strref(int32_t strref) { next_new_strref_ = strref; }
   int32_t next_new_strref() const { return next_new_strref_; }
+  // The queued string that was handed `strref`, or nullptr.
+  const StringSpec* queued_string(int32_t strref) const;
   // Oldest first, as append_strings expects.
   const std::vector<std::pair<StringSpec, int32_t>>& queued_new_strings() const { return queue_; }
 

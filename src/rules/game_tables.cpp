@@ -167,6 +167,9 @@ std::string display_name(RulesContext& ctx, const std::string& name, const char*
     const TlkTable& dialog = ctx.target().dialog;
     if (strref >= 0 && static_cast<size_t>(strref) < dialog.size())
       return dialog[static_cast<size_t>(strref)].text;
+    // A resource converted earlier in this run names a string that is only
+    // queued for the Target table so far.
+    if (const StringSpec* queued = ctx.new_strings.queued_string(strref)) return queued->text;
   } catch (const Failure&) {
     // Reported where it was found; the description shows the placeholder.
   }

@@ -103,11 +103,13 @@ TEST_F(DispatcherTest, FailureOfANestedConversionIsReportedAtEachLevelAndUndone)
   ctx.dispatcher.set_converter("GAM", [](ConvertContext& run, const std::string&, const std::string&) {
     run.convert_resource("GUARD", "CRE");
   });
-  EXPECT_EQ(failure_text([&] { ctx.convert_resource("BALDUR", "GAM"); }),
-            "cannot convert CRE: not yet supported");
+  ctx.dispatcher.set_converter("CRE/BG1", [](ConvertContext&, const std::string&, const std::string&) {
+    throw Failure("guard failed");
+  });
+  EXPECT_EQ(failure_text([&] { ctx.convert_resource("BALDUR", "GAM"); }), "guard failed");
   EXPECT_EQ(error_file("CONVERT"),
-            "   GUARD.CRE : cannot convert CRE: not yet supported\n"
-            "  BALDUR.GAM : cannot convert CRE: not yet supported\n");
+            "   GUARD.CRE : guard failed\n"
+            "  BALDUR.GAM : guard failed\n");
   EXPECT_FALSE(ctx.rules.rule_table.find_rule("BALDUR", "GAM"));
   EXPECT_FALSE(ctx.rules.rule_table.find_rule("GUARD", "CRE"));
   EXPECT_EQ(count_of("GAM"), 1);
@@ -376,8 +378,8 @@ TEST_F(DispatcherTest, DirectRunUsesTheConverterTableWithoutRuleOrCount) {
   EXPECT_FALSE(ctx.rules.rule_table.find_rule("SW1H01", "ITM"));
   EXPECT_EQ(count_of("ITM"), 0);
   EXPECT_EQ(count_of("SPL"), 1);
-  EXPECT_EQ(failure_text([&] { ctx.dispatcher.run_converter_directly("CRE/BG1", "_X", "X"); }),
-            "cannot convert CRE: not yet supported");
+  EXPECT_EQ(failure_text([&] { ctx.dispatcher.run_converter_directly("ANY/BG1", "_X", "X"); }),
+            "cannot convert ANY: not yet supported");
 }
 
 TEST_F(DispatcherTest, ProgressLineFollowsTheCountedConversions) {

@@ -117,6 +117,14 @@ TEST(DisplayNames, AreTheTargetTextOrSpecial) {
     EXPECT_EQ(target_item_name(f.ctx, item), "Special") << item;
   EXPECT_EQ(f.error_file("ITM"),
             " MISSING: resource not found in target: resource [MISSING.ITM] not found\n");
+
+  // An item converted in this run names a string that is only queued yet.
+  f.ctx.new_strings.set_next_new_strref(4);
+  f.ctx.new_strings.queue_new_string(StringSpec{"Flail +1", "", "", ""});
+  f.ctx.new_strings.queue_new_string(StringSpec{"Dagger +2", "", "", ""});
+  f.target_file("NEW.ITM", resource_with_strref(12, 5));
+  EXPECT_EQ(target_item_name(f.ctx, "FAR"), "Flail +1");
+  EXPECT_EQ(target_item_name(f.ctx, "NEW"), "Dagger +2");
 }
 
 TEST(TargetNumbers, ComeFromTheTargetTablesAndAMissingSymbolEndsTheProgram) {

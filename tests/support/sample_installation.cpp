@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/bytes.h"
+#include "support/creature_fixture.h"
 #include "support/fixture_bytes.h"
 #include "support/fixture_game.h"
 #include "support/test_env.h"
@@ -52,7 +53,12 @@ void write_source(const std::string& dir) {
   g.add_biff_file("data\\Default.bif", "CHARSTR", "2DA",
                   "2DA V1.0\n0\n   NAME LABEL\nKHALID 10003 7\nIMOEN 10004 10004\n");
   g.add_file("baldur.ini", "[Alias]\r\nCD1:=C:\\BG1\\CD1\\\r\nHD0:=C:\\BG1\\\r\n");
-  g.add_override("IMOEN.CRE", resource("CRE V1.0", 0x2D4, 7));
+  g.add_override("IMOEN.CRE", BgCreature()
+                                  .set_u32(0x08, 1).set_u32(0x0C, 1).set_u32(0x14, 75)
+                                  .set_text(0x34, "IMOENS").set_text(0x3C, "IMOENL")
+                                  .set_u32(0xA4 + 4 * 9, 1).set_text(0x248, "IMOEN")
+                                  .set_text(0x280, "IMOEN_DEAD").set_text(0x2CC, "IMOEN")
+                                  .bytes());
   g.write(dir);
 }
 

@@ -99,12 +99,14 @@ IdsTexts script_target_ids(bool iwd2) {
       "IDS V1.0\n0 NOTHING\n1 Myself\n2 LastAttackerOf\n17 NearestEnemyOf\n19 LastSeenBy\n"
       "21 Player1\n22 Player2\n";
   ids["EA"] = "IDS V1.0\n0 ANYONE\n2 PC\n128 NEUTRAL\n201 EVILCUTOFF\n255 ENEMY\n";
-  // Conversion reads ALIGNMNT; a BG2 Target prints brackets with ALIGN.
-  ids["ALIGNMNT"] = "IDS V1.0\n0x11 LAWFUL_GOOD\n0x33 CHAOTIC_EVIL\n";
-  if (iwd2)
+  // IWD2 names its alignments ALIGNMNT; a BG2 Target ships only ALIGN.
+  const char* alignments = "IDS V1.0\n0x11 LAWFUL_GOOD\n0x33 CHAOTIC_EVIL\n";
+  if (iwd2) {
+    ids["ALIGNMNT"] = alignments;
     ids["SUBRACE"] = "IDS V1.0\n1 DROW\n";
-  else
-    ids["ALIGN"] = ids["ALIGNMNT"];
+  } else {
+    ids["ALIGN"] = alignments;
+  }
   ids["SPELL"] = "IDS V1.0\n1111 CLERIC_BLESS\n1503 WIZARD_SPELL_THRUST\n";
   return ids;
 }

@@ -8,7 +8,7 @@
 //     the action Shout have other parameters in the Target; Kit and the
 //     action SetMoraleAI are named by no parameter rule;
 //   - objects: NearestEnemyOf 7 -> 17, LastSeenBy 9 -> 19; EA EVILCUTOFF
-//     200 -> 201; ALIGN (Source) against ALIGNMNT (Target);
+//     200 -> 201; ALIGN (Source) against ALIGNMNT (IWD2 Target) or ALIGN (BG2);
 //   - spells: CLERIC_BLESS 1101 -> 1111; WIZARD_ONLY_BG1 2112 has no Target
 //     symbol.
 //
