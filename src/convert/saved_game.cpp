@@ -4,7 +4,11 @@
 #include <optional>
 
 #include "common/error.h"
+#include "common/files.h"
 #include "common/latin1.h"
+#include "convert/creature_mutation.h"
+#include "convert/creature_record.h"
+#include "convert/npc_creature.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 
@@ -35,7 +39,19 @@ constexpr const char* kFamiliars[] = {"FAMPSD",  "FAMFER",  "FAMIMP", "FAMPSD", 
 constexpr size_t kFamiliarByte72 = 72, kFamiliarByte73 = 73;
 constexpr uint8_t kFamiliarValue72 = 84, kFamiliarValue73 = 40;
 
+// A joinable character of IWD2 is neutral until it joins; scripts whose
+// names hold an upper-case X are BG2's joinable-character scripts, which
+// IWD2 has no use for.
+constexpr int32_t kJoinableEa = 128;
+constexpr char kDroppedScriptMark = 'X';
+
 enum SectionIndex { kHeader, kNonPartyCharacters };
+
+// The failure of a step that has written its own report line already.
+class ReportedFailure : public Failure {
+ public:
+  ReportedFailure() : Failure("reported") {}
+};
 
 void check_variants(const BytePatcher& game, GameVariant source, GameVariant target) {
   switch (source) {
@@ -85,6 +101,42 @@ void first_pass_entry(ConvertContext& ctx, ResourcePatcher& entry, const std::st
   if (failure) throw Failure(*failure);
 }
 
+// Scripts of the record whose names hold the mark are emptied (their slot
+// stays where it is), each with a rule line for the user in "INFO".
+void drop_marked_scripts(ConvertContext& ctx, CreatureRecord& record) {
+  for (std::string& script : record.scripts) {
+    if (script.find(kDroppedScriptMark) == std::string::npos) continue;
+    ctx.out().report_error("INFO", "GAM: ~%s.BCS~ [ ~None.bcs~ ]\n", script.c_str());
+    script.clear();
+  }
+}
+
+// A BG2 joinable character as an IWD2 creature: the record read, mutated as
+// a party member and written into the creature prepared for the character.
+// This replaces the stand-alone conversion of the first pass.
+void rebuild_for_iwd2(ConvertContext& ctx, const std::string& creature, const std::string& target,
+                      Bytes& data) {
+  CreatureRecord record;
+  try {
+    record = read_creature(ctx, creature, data);
+  } catch (const std::exception&) {
+    ctx.out().report_error("GAM", "[%s.CRE] error reading BG2 CRE\n", creature.c_str());
+    throw ReportedFailure();
+  }
+  try {
+    mutate_creature(ctx, target, creature, record, true);
+  } catch (const std::exception&) {
+    ctx.out().report_error("GAM", "[%s.CRE] error mutating CRE\n", creature.c_str());
+    throw ReportedFailure();
+  }
+  record.ea = kJoinableEa;
+  drop_marked_scripts(ctx, record);
+  Bytes prepared =
+      load_file(ctx.out(), join_under(ctx.settings.premade_npc_directory, creature + ".cre"));
+  save_target_resource(ctx.rules, target, "CRE",
+                       write_npc_creature(ctx, creature, record, prepared));
+}
+
 // The second pass over one character: converted again as a joinable
 // character of the Target.
 void second_pass_entry(ConvertContext& ctx, const std::string& creature,
@@ -101,7 +153,7 @@ void second_pass_entry(ConvertContext& ctx, const std::string& creature,
     if (converter == converters.end()) throw Failure("cannot convert CRE: not yet supported");
     converter->second(ctx, *target, creature);
   } else if (source == GameVariant::BG2 && destination == GameVariant::IWD2) {
-    throw Failure("joinable characters for IWD2: not yet supported");
+    rebuild_for_iwd2(ctx, creature, *target, data);
   }
 }
 
@@ -113,6 +165,8 @@ void each_character(ConvertContext& ctx, ResourcePatcher& game,
                  [&](ResourcePatcher& entry, size_t index) {
                    try {
                      visit(entry, index);
+                   } catch (const ReportedFailure&) {
+                     // Its line is in the "GAM" file already.
                    } catch (const std::exception& error) {
                      report_entry(ctx, creatures[index], error.what());
                    }

@@ -8,8 +8,10 @@
 // the script converter, which override scripts belong to joinable
 // characters (before their creatures, and so their scripts, are converted);
 // a second pass converts each character again as a joinable character of
-// the Target. An error in one character's entry is written to the "GAM"
-// error file and only that entry is given up.
+// the Target: a BG1 character with the BG1 creature converter, a BG2 one
+// for IWD2 rebuilt into the creature prepared for it in the premade-NPC
+// folder (npc_creature.h). An error in one character's entry is written to
+// the "GAM" error file and only that entry is given up.
 //
 // The result is a "GAMEV2.0" saved game with the 400-byte familiar block of
 // BG2 appended, saved as BALDUR.GAM whatever the Target name.

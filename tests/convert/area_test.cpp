@@ -173,7 +173,7 @@ TEST_F(AreaTest, TheFirstSongFrom33OnMovesUpOne) {
 }
 
 TEST_F(AreaTest, FailedReferencesGetPlaceholdersAndEmptySlotsStayEmpty) {
-  // No creature or item converter here: each of them fails.
+  // The creatures and items do not exist: each of them fails.
   SectionedFile area = bg1_area("AR2600");
   area.table(fx::kAreaSpawnPoints, {area_spawn_point({"BEAR01", "", "WOLF"})});
   area.single(fx::kAreaRest, area_rest_entry({"", "ORC"}));
@@ -190,7 +190,7 @@ TEST_F(AreaTest, FailedReferencesGetPlaceholdersAndEmptySlotsStayEmpty) {
   EXPECT_EQ(read_resref(out, rest), "");
   EXPECT_EQ(read_resref(out, rest + 8), "10KEG");
   EXPECT_EQ(read_resref(out, read_u32(out, 0x78)), "None");
-  EXPECT_NE(error_file("CONVERT").find("  RDAR01.CRE : cannot convert CRE: not yet supported\n"),
+  EXPECT_NE(error_file("CONVERT").find("  RDAR01.CRE : resource [RDAR01.CRE] not found\n"),
             std::string::npos);
 }
 

@@ -9,6 +9,8 @@
 
 #include "common/bytes.h"
 #include "convert/campaign_fixture.h"
+#include "support/creature_fixture.h"
+#include "support/creature_run.h"
 #include "support/failure_text.h"
 
 namespace vexmoor {
@@ -17,6 +19,7 @@ namespace {
 using testing::bg1_creature;
 using testing::failure_text;
 using testing::game_npc;
+using testing::read_file;
 using testing::saved_game_file;
 namespace fx = testing;
 
@@ -155,19 +158,6 @@ TEST_F(SavedGameTest, AFailingCharacterIsReportedAndTheOthersGoOn) {
   EXPECT_TRUE(written("BALDUR.GAM"));
 }
 
-TEST_F(SavedGameTest, JoinableCharactersForIwd2AreNotSupportedYet) {
-  source.add_override("IMOEN.CRE", bg1_creature("IMOENSCR", "IMOEN_DEAD"));
-  testing::SectionedFile game = saved_game_file("GAMEV2.0", "AR2600");
-  game.table(fx::kGameNpcs, {game_npc("IMOEN", "AR0100")});
-  source.add_override("BALDUR.GAM", game.bytes());
-  load_with_area_rules();
-  ctx.config.source_variant = GameVariant::BG2;
-  ctx.config.target_variant = GameVariant::IWD2;
-  convert_with_recorded_second_pass();
-  EXPECT_EQ(error_file("GAM"), "[IMOEN.CRE] joinable characters for IWD2: not yet supported\n");
-  EXPECT_EQ(output("BALDUR.GAM").substr(0, 8), "GAMEV2.0");
-}
-
 TEST_F(SavedGameTest, DamagedSavedGamesFailBeforeAnythingIsConverted) {
   Bytes game = saved_game_file("GAMEV1.1", "AR2600").table(fx::kGameNpcs, {game_npc("A", "")})
                    .bytes();
@@ -190,6 +180,76 @@ TEST_F(SavedGameTest, DamagedSavedGamesFailBeforeAnythingIsConverted) {
   }
   EXPECT_TRUE(calls.empty());
   EXPECT_FALSE(written("BALDUR.GAM"));
+}
+
+// BG2 joinable characters rebuilt for IWD2 in the creatures prepared for them.
+class JoinableIwd2Test : public testing::CreatureRunTest {
+ protected:
+  void SetUp() override {
+    testing::CreatureRunTest::SetUp();
+    source.add_override("AR0100.ARE", "answered by a rule");
+  }
+  // A fighter with a weapon (so that nothing is drawn) and the three scripts.
+  static Bytes imoen() {
+    return testing::BgCreature()
+        .set_u8(0x273, 2).set_u8(0x234, 5).set_u8(0x272, 1).set_u8(0x271, 1)
+        .set_u16(0x28, 0x6000).set_text(0x280, "IMOEN_DEAD")
+        .set_text(0x248, "XSCR").set_text(0x260, "LOWSCR").set_text(0x268, "IMOENDEF")
+        .item("SW1H01", 9)
+        .bytes();
+  }
+  void convert_game(const std::vector<std::string>& characters) {
+    std::vector<testing::Record> npcs;
+    for (const std::string& name : characters) npcs.push_back(game_npc(name, "AR0100"));
+    source.add_override("BALDUR.GAM",
+                        saved_game_file("GAMEV2.0", "AR0100").table(fx::kGameNpcs, npcs).bytes());
+    load_bg2_to_iwd2();
+    ctx.rules.rule_table.add_rule("AR0100", "ARE", "AR0001");
+    // A Target name with a lower-case x: only an upper-case X drops a script.
+    ctx.rules.rule_table.add_rule("LOWSCR", "BCS", "lowx");
+    ctx.config.convert.premade_npc_directory = dir / "npcs";
+    ConvertContext run = convert_context();
+    convert_saved_game(run, "_BALDUR", "baldur");
+  }
+};
+
+TEST_F(JoinableIwd2Test, TheCharacterIsWrittenIntoItsPreparedCreature) {
+  source.add_override("IMOEN.CRE", imoen());
+  Bytes prepared = testing::charbase(800);
+  dir.write("npcs/IMOEN.cre", prepared);
+  convert_game({"IMOEN"});
+
+  EXPECT_EQ(error_file("GAM"), "");
+  EXPECT_EQ(error_file("INFO"), "GAM: ~_XSCR.BCS~ [ ~None.bcs~ ]\n");
+  Bytes out = read_file(override_file("_IMOEN.CRE"));
+  EXPECT_EQ(out.substr(0, 8), "CRE V2.2");
+  EXPECT_EQ(read_u8(out, 0x384), 128);
+  EXPECT_EQ(read_resref(out, 0x294), "_MOENDEF");  // default
+  EXPECT_EQ(read_resref(out, 0x28C), "lowx");      // general
+  EXPECT_EQ(read_resref(out, 0x274), "");          // override, dropped
+  EXPECT_EQ(read_text_field(out, 0x394, 16), "imoen_dead");
+  // The prepared creature's levels stay; the stand-alone conversion's do not.
+  EXPECT_EQ(out[0x8A], prepared[0x8A]);
+  EXPECT_EQ(read_u32(out, 0x616), prepared.size());
+  EXPECT_EQ(read_resref(out, prepared.size()), "_SW1H01");
+  Bytes game = read_file(override_file("BALDUR.GAM"));
+  EXPECT_EQ(read_resref(game, read_u32(game, 0x30) + 0x0C), "_IMOEN");
+}
+
+TEST_F(JoinableIwd2Test, EachFailureIsReportedOnceAndTheOthersGoOn) {
+  Bytes unreadable = imoen();
+  write_u32(unreadable, 0x2C0, 1000);  // more items than the file holds
+  source.add_override("BROKEN.CRE", unreadable);
+  source.add_override("NOPREP.CRE", imoen());
+  source.add_override("IMOEN.CRE", imoen());
+  dir.write("npcs/IMOEN.cre", testing::charbase(800));
+  convert_game({"BROKEN", "NOPREP", "IMOEN"});
+
+  EXPECT_EQ(error_file("GAM"),
+            "[BROKEN.CRE] error reading BG2 CRE\n"
+            "[NOPREP.CRE] " + dir / "npcs/NOPREP.cre" + ": No such file or directory\n");
+  EXPECT_EQ(read_u8(read_file(override_file("_IMOEN.CRE")), 0x384), 128);
+  EXPECT_TRUE(file_exists(override_file("BALDUR.GAM")));
 }
 
 }  // namespace
