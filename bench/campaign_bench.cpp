@@ -5,12 +5,15 @@
 // so the batch steps run and the saved game and the world map walk the
 // whole campaign. The floor is the copy floor: reading every archive, the
 // index and the string table of the Source and writing as many bytes as the
-// run wrote (its override files, string table and index).
+// run wrote (its override files, string table and index). A second floor
+// writes those bytes into as many files as the run wrote, each through a
+// temporary file and a rename like the program's saves: most of a run's
+// time is the file system's work on thousands of files in one folder.
 //
 // Each of generation, conversion and floor runs in a child process, so the
 // conversion's peak resident memory is its own. Counters: `x_floor` the
 // conversion's CPU time over the floor's, `x_floor_wall` the same in wall
-// time, `peak_rss_MB`, the sizes of the two string tables and the two
+// time, `x_files_floor` the CPU time over the second floor's, `peak_rss_MB`, the sizes of the two string tables and the two
 // indexes after the run (`tables_MB` their sum), the index entries and the
 // strings of the Source. Argument 0 runs the small sample campaign, 1 the
 // BG1-sized one.
@@ -83,6 +86,12 @@ uint64_t bytes_below(const std::string& dir, const std::function<bool(const fs::
   return total;
 }
 
+uint64_t files_below(const std::string& dir) {
+  uint64_t count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) count += entry.is_regular_file();
+  return count;
+}
+
 // A stream that drops what it is given: the run's console output is
 // megabytes at this size, and the log file keeps it anyway.
 class NullBuffer : public std::streambuf {
@@ -101,8 +110,11 @@ int convert_campaign(const SampleInstallation& sample) {
 }
 
 // Reads the Source's archives, index and string table; writes `bytes`
-// bytes in 1 MB pieces into `out`.
-int copy_floor(const SampleInstallation& sample, uint64_t bytes, const std::string& out) {
+// bytes into `out`: in 1 MB pieces (`files` 0), or spread over `files`
+// files each replaced through a temporary file as the program writes its
+// resources.
+int copy_floor(const SampleInstallation& sample, uint64_t bytes, uint64_t files,
+               const std::string& out) {
   uint64_t read = 0;
   for (const auto& entry : fs::recursive_directory_iterator(sample.source)) {
     std::string ext = entry.path().extension().string();
@@ -110,8 +122,15 @@ int copy_floor(const SampleInstallation& sample, uint64_t bytes, const std::stri
       read += read_file(entry.path().string()).size();
   }
   benchmark::DoNotOptimize(read);
-  const std::string piece(1 << 20, 'x');
   fs::create_directories(out);
+  if (files > 0) {
+    const std::string piece(bytes / files + 1, 'x');
+    for (uint64_t n = 0; n < files; ++n)
+      write_file_replacing(out + "/copy" + std::to_string(n),
+                           std::string_view(piece).substr(0, bytes / files), Durability::Unsynced);
+    return 0;
+  }
+  const std::string piece(1 << 20, 'x');
   uint64_t left = bytes;
   for (int n = 0; left > 0; ++n) {
     uint64_t now = std::min<uint64_t>(left, piece.size());
@@ -132,6 +151,7 @@ void BM_CampaignConversion(benchmark::State& state) {
     });
     SampleInstallation sample{root + "/bg1", root + "/bg2"};
     const uint64_t override_before = bytes_below(sample.target + "/override", [](auto&) { return true; });
+    const uint64_t files_before = files_below(sample.target + "/override");
     const uint64_t source_tlk = size_of(sample.source + "/dialog.tlk");
     const uint64_t source_key = size_of(sample.source + "/chitin.key");
     CapturedCommon common;
@@ -143,11 +163,15 @@ void BM_CampaignConversion(benchmark::State& state) {
     const uint64_t written =
         bytes_below(sample.target + "/override", [](auto&) { return true; }) - override_before +
         target_tlk + target_key;
-    ChildCost floor = in_child([&] { return copy_floor(sample, written, dir / "floor"); });
+    const uint64_t files = files_below(sample.target + "/override") - files_before + 2;
+    ChildCost floor = in_child([&] { return copy_floor(sample, written, 0, dir / "floor"); });
+    ChildCost files_floor =
+        in_child([&] { return copy_floor(sample, written, files, dir / "files_floor"); });
 
     state.SetIterationTime(run.wall_seconds);
     state.counters["x_floor"] = run.cpu_seconds / floor.cpu_seconds;
     state.counters["x_floor_wall"] = run.wall_seconds / floor.wall_seconds;
+    state.counters["x_files_floor"] = run.cpu_seconds / files_floor.cpu_seconds;
     state.counters["run_cpu_s"] = run.cpu_seconds;
     state.counters["floor_cpu_s"] = floor.cpu_seconds;
     state.counters["peak_rss_MB"] = run.peak_rss_kb / 1024.0;
@@ -157,6 +181,7 @@ void BM_CampaignConversion(benchmark::State& state) {
     state.counters["target_key_MB"] = target_key / 1048576.0;
     state.counters["tables_MB"] = (source_tlk + target_tlk + source_key + target_key) / 1048576.0;
     state.counters["written_MB"] = written / 1048576.0;
+    state.counters["written_files"] = static_cast<double>(files);
     state.counters["index_entries"] = static_cast<double>(entries);
   }
 }

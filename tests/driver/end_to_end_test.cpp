@@ -105,9 +105,9 @@ TEST_F(SampleRun, CarriedOverResourcesAreLinkedAndStringsAppended) {
   EXPECT_NE(console.find("Converted BAM: 5\n"), std::string::npos) << console;
   EXPECT_NE(console.find("Converted MOS: 1\n"), std::string::npos);
   EXPECT_NE(console.find("Converted WAV: 1\n"), std::string::npos);
-  // 7 of the Source's 136 resources: 5.1 truncates to 5.
-  ASSERT_EQ(source_resource_count(), 136u);
-  EXPECT_NE(console.find("Converted 7/136 = 5%\n"), std::string::npos) << console;
+  // 7 of the Source's 144 resources: 4.9 truncates to 4.
+  ASSERT_EQ(source_resource_count(), 144u);
+  EXPECT_NE(console.find("Converted 7/144 = 4%\n"), std::string::npos) << console;
   std::string log = testing::read_file(sample_.target + "/vexmoor.log");
   EXPECT_NE(log.find("\n\t\tGlintel Timings\n"), std::string::npos);
 

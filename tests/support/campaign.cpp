@@ -324,6 +324,9 @@ class CampaignWriter {
     source_.add_biff_file(archive, name, "WED", bg1_tileset(name, 2, 2, {0, 1, 0, 1}));
     source_.add_biff_tileset(archive, name, 4, 64);
     source_.add_biff_file(archive, name, "MOS", "MOS V1  " + pattern_bytes(64, 8));
+    // The night versions of the minimap and the tiles.
+    source_.add_biff_file(archive, name + "N", "MOS", "MOS V1  " + pattern_bytes(64, 10));
+    source_.add_biff_tileset(archive, name + "N", 4, 64);
     for (const char* map : {"HT", "LM", "SR", "LN"})
       source_.add_biff_file(archive, name + map, "BMP", "BM" + pattern_bytes(64, 9));
     source_.add_biff_file(kScriptArchive, name, "BCS", compiled(ids_, !bg1(), area_script(name, item(i))));
@@ -456,13 +459,13 @@ Bytes joinable_character(const std::string& name, int32_t name_strref, const std
 
 CampaignShape bg1_sized_campaign() {
   CampaignShape shape;
-  shape.areas = 1400;
+  shape.areas = 1100;
   shape.creatures_per_area = 4;
   shape.items = 2600;
   shape.stores = 120;
   shape.scripts = 400;
   shape.spells_per_school = 120;
-  shape.extra_strings = 15000;
+  shape.extra_strings = 21000;
   return shape;
 }
 
@@ -554,12 +557,17 @@ std::string iwd2_creature_rules(const CampaignShape& shape) {
   return rules;
 }
 
-// A well-formed CRE V2.2: the header, 75 empty spell pages (their 8-byte
+// A well-formed CRE V2.2: the header (a third-level fighter), 75 empty
+// spell pages (their 8-byte
 // trailers) from 0x62E, the 104-byte item-slot table with every slot empty,
 // no items, no effects.
 Bytes premade_character() {
   Record header(kCharbaseHeader);
   header.text(0x00, 8, "CRE V2.2").u8(0x33, 1);
+  // A third-level human fighter, as the prepared characters are.
+  header.u16(0x24, 28).u16(0x26, 28).u16(0x28, 0x6000);
+  header.u8(0x8A, 3).u8(0x8F, 3);
+  for (size_t ability = 0x266; ability <= 0x26B; ++ability) header.u8(ability, 14);
   uint32_t at = kCharbaseHeader;
   auto pages = [&](size_t offsets, size_t counts, int n) {
     for (int i = 0; i < n; ++i, at += 8) {

@@ -1,16 +1,16 @@
 // A connected campaign generated into a pair of fixture games, for the
 // sample installation, the end-to-end runs and the campaign benchmark:
 //
-//   CampaignShape shape;             // the small sample
-//   add_bg1_campaign(source, shape); // BG1-like Source
+//   CampaignShape shape;                   // the small sample
+//   add_bg1_campaign(source, shape);       // BG1-like Source
 //   add_bg2_target_tables(target, shape);  // what the BG1-to-BG2 run reads
 //
 // The Source holds a saved game (BALDUR.GAM, with the joinable characters
 // in its non-party table) and a world map (WORLDMAP.WMP) that reach every
-// area; each area has its tileset (WED, TIS), minimap and bitmaps, an
-// area script, actors, an info point leading to the next area, a spawn
-// point, a container with items, a door, ambient sounds, an animation, a
-// song entry, rest-interruption creatures and an automap note. Areas form
+// area; each area has its tileset (WED, TIS), minimap and bitmaps (day and
+// night), an area script, actors, an info point leading to the next area,
+// a spawn point, a container with items, a door, ambient sounds, an
+// animation, a song entry, rest-interruption creatures and an automap note. Areas form
 // a chain through their neighbour fields, so a walk reaches every one of
 // them from the first whatever the map says. Creatures carry scripts,
 // items, memorised spells and (one per area) a dialogue whose replies open

@@ -2,6 +2,8 @@
 //
 //   make_sample OUT          BG1 into BG2: OUT/bg1 (Source), OUT/bg2 (Target)
 //   make_sample iwd2 OUT     BG2 into IWD2: OUT/soa (Source), OUT/iwd2 (Target)
+//   make_sample bg1-sized OUT  BG1 into BG2 with a campaign of BG1's size
+//                            (the campaign benchmark's; for profiling a run)
 //
 // Each Target holds the program's data folder; see
 // tests/support/sample_installation.h. Everything is generated: no binary
@@ -12,15 +14,17 @@
 #include "support/sample_installation.h"
 
 int main(int argc, char** argv) {
-  bool iwd2 = argc == 3 && std::string(argv[1]) == "iwd2";
-  if (argc != 2 && !iwd2) {
-    std::cerr << "usage: make_sample [iwd2] OUT\n";
+  std::string kind = argc == 3 ? argv[1] : "";
+  if (!(argc == 2 || (argc == 3 && (kind == "iwd2" || kind == "bg1-sized")))) {
+    std::cerr << "usage: make_sample [iwd2|bg1-sized] OUT\n";
     return 2;
   }
   try {
     using namespace vexmoor::testing;
-    SampleInstallation sample = iwd2 ? write_iwd2_sample_installation(argv[2])
-                                     : write_sample_installation(argv[1]);
+    SampleInstallation sample =
+        kind == "iwd2"        ? write_iwd2_sample_installation(argv[2])
+        : kind == "bg1-sized" ? write_sample_installation(argv[2], bg1_sized_campaign())
+                              : write_sample_installation(argv[1]);
     std::cout << "Sample Source: " << sample.source << "\nSample Target: " << sample.target << "\n";
     return 0;
   } catch (const std::exception& error) {
