@@ -13,6 +13,7 @@
 #include "common/files.h"
 #include "common/format.h"
 #include "common/latin1.h"
+#include "convert/tileset_fixups.h"
 #include "driver/batch_steps_support.h"
 #include "driver/run_context.h"
 #include "driver/settings_files.h"
@@ -154,9 +155,14 @@ void patch_executable(RunContext& ctx) {
   if (has_mode) ::chmod(executable.c_str(), before.st_mode & 07777);
 }
 
-void fix_up_tilesets(RunContext&) {
-  // TILESET FIX-UPS: to be wired to apply_tileset_fixups (tileset
-  // converter) once it is merged; until then the step does nothing.
+// Before the walk most tilesets are not converted, and on a second run the
+// ones in the override are the first run's, which the walk converts again
+// over the fixed copies: the driver applies every file once more after the
+// walk.
+void fix_up_tilesets(RunContext& ctx) {
+  ConvertContext convert{ctx.rules_context(), ctx.config.convert, ctx.random};
+  ctx.tileset_fixups_after_walk = true;
+  apply_tileset_fixups(convert);
 }
 
 void convert_movies(RunContext& ctx) {

@@ -30,6 +30,7 @@
 #include "common/latin1.h"
 #include "common/options.h"
 #include "gamefiles/folder_lookup.h"
+#include "convert/tileset_fixups.h"
 #include "driver/batch_steps.h"
 #include "driver/global_config.h"
 #include "driver/run_context.h"
@@ -127,6 +128,11 @@ void convert_resources(RunContext& ctx) {
   } else {
     std::vector<ResourcePair> specific = ctx.specific_files;
     for (const auto& [name, type] : specific) ctx.convert_resource(name, type);
+  }
+  // The fix-ups again, on the tilesets as this walk converted them.
+  if (ctx.tileset_fixups_after_walk) {
+    ConvertContext convert{ctx.rules_context(), ctx.config.convert, ctx.random};
+    apply_tileset_fixups(convert);
   }
 }
 

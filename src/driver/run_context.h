@@ -52,6 +52,9 @@ struct RunContext {
   std::vector<ResourcePair> specific_files;
   // Converted resources per type.
   std::map<std::string, int> conversion_counts;
+  // Whether the tileset fix-ups ran as a batch step: they run once more
+  // after the walk (see fix_up_tilesets).
+  bool tileset_fixups_after_walk = false;
   // The signal that asked the run to stop (install_stop_handlers), checked
   // at every resource boundary; nullptr when nothing can stop the run.
   const StopSignal* stop_signal = nullptr;
