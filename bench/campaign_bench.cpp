@@ -10,13 +10,13 @@
 // temporary file and a rename like the program's saves: most of a run's
 // time is the file system's work on thousands of files in one folder.
 //
-// Each of generation, conversion and floor runs in a child process, so the
+// Each of generation, conversion and floors runs in a child process, so the
 // conversion's peak resident memory is its own. Counters: `x_floor` the
 // conversion's CPU time over the floor's, `x_floor_wall` the same in wall
-// time, `x_files_floor` the CPU time over the second floor's, `peak_rss_MB`, the sizes of the two string tables and the two
-// indexes after the run (`tables_MB` their sum), the index entries and the
-// strings of the Source. Argument 0 runs the small sample campaign, 1 the
-// BG1-sized one.
+// time, `x_files_floor` the CPU time over the second floor's,
+// `peak_rss_MB`, the sizes of the two string tables and the two indexes
+// after the run (`tables_MB` their sum) and the Source's index entries.
+// Argument 0 runs the small sample campaign, 1 the BG1-sized one.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -150,7 +150,8 @@ void BM_CampaignConversion(benchmark::State& state) {
       return 0;
     });
     SampleInstallation sample{root + "/bg1", root + "/bg2"};
-    const uint64_t override_before = bytes_below(sample.target + "/override", [](auto&) { return true; });
+    const uint64_t override_before =
+        bytes_below(sample.target + "/override", [](auto&) { return true; });
     const uint64_t files_before = files_below(sample.target + "/override");
     const uint64_t source_tlk = size_of(sample.source + "/dialog.tlk");
     const uint64_t source_key = size_of(sample.source + "/chitin.key");
@@ -160,9 +161,8 @@ void BM_CampaignConversion(benchmark::State& state) {
     ChildCost run = in_child([&] { return convert_campaign(sample); });
     const uint64_t target_tlk = size_of(sample.target + "/dialog.tlk");
     const uint64_t target_key = size_of(sample.target + "/chitin.key");
-    const uint64_t written =
-        bytes_below(sample.target + "/override", [](auto&) { return true; }) - override_before +
-        target_tlk + target_key;
+    const uint64_t written = bytes_below(sample.target + "/override", [](auto&) { return true; }) -
+                             override_before + target_tlk + target_key;
     const uint64_t files = files_below(sample.target + "/override") - files_before + 2;
     ChildCost floor = in_child([&] { return copy_floor(sample, written, 0, dir / "floor"); });
     ChildCost files_floor =
@@ -186,7 +186,12 @@ void BM_CampaignConversion(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_CampaignConversion)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_CampaignConversion)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace vexmoor

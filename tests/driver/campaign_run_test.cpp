@@ -32,8 +32,8 @@ using testing::TempDir;
 
 // The inspect verb that decodes a converted file, by extension.
 const std::map<std::string, std::string> kVerbs = {
-    {"ARE", "area"},     {"WED", "area"},  {"GAM", "game"},      {"WMP", "game"},
-    {"STO", "game"},     {"CRE", "creature"}, {"ITM", "item"},    {"SPL", "spell"},
+    {"ARE", "area"},      {"WED", "area"},     {"GAM", "game"}, {"WMP", "game"},
+    {"STO", "game"},      {"CRE", "creature"}, {"ITM", "item"}, {"SPL", "spell"},
     {"BCS", "decompile"}, {"DLG", "dialogue"},
 };
 
@@ -69,6 +69,8 @@ struct Direction {
   const char* answers;
   testing::CampaignGame game;
 };
+
+void PrintTo(const Direction& direction, std::ostream* out) { *out << direction.name; }
 
 class CampaignRun : public ::testing::TestWithParam<Direction> {
  protected:
@@ -161,8 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](const std::string& out) {
                                   return testing::write_sample_installation(out);
                                 },
-                                "K\nN\n",
-                                testing::CampaignGame::Bg1},
+                                "K\nN\n", testing::CampaignGame::Bg1},
                       Direction{"Bg2ToIwd2", testing::write_iwd2_sample_installation, "D\nN\n",
                                 testing::CampaignGame::Bg2}),
     [](const ::testing::TestParamInfo<Direction>& info) { return std::string(info.param.name); });

@@ -54,7 +54,7 @@ std::string numbered(const char* prefix, int width, int number) {
 
 struct CampaignNames {
   CampaignGame game;
-  std::vector<std::string> spells;  // the Source's spell resources
+  std::vector<std::string> spells;                     // the Source's spell resources
   std::vector<std::pair<int, std::string>> spell_ids;  // number, symbol
 };
 
@@ -75,7 +75,8 @@ CampaignNames campaign_names(CampaignGame game, const CampaignShape& shape) {
 
 std::string spell_ids_text(const CampaignNames& names) {
   std::string text = "IDS V1.0\n";
-  for (const auto& [number, symbol] : names.spell_ids) text += format("%d %s\n", number, symbol.c_str());
+  for (const auto& [number, symbol] : names.spell_ids)
+    text += format("%d %s\n", number, symbol.c_str());
   return text;
 }
 
@@ -105,32 +106,30 @@ std::string spawn_creature(const CampaignShape& shape, int area) {
 
 // The area script marks the visit and gives the party an item.
 std::string area_script(const std::string& area, const std::string& item) {
-  return "IF\n  Global(\"Visited\",\"" + area + "\",0)\nTHEN\n  RESPONSE #100\n"
-         "    SetGlobal(\"Visited\",\"" + area + "\",1)\n"
-         "    CreateItem(\"" + item + "\",1,0,0)\nEND\n";
+  std::string text = "IF\n  Global(\"Visited\",\"AREA\",0)\nTHEN\n  RESPONSE #100\n";
+  text += "    SetGlobal(\"Visited\",\"AREA\",1)\n    CreateItem(\"ITEM\",1,0,0)\nEND\n";
+  text.replace(text.find("AREA"), 4, area);
+  text.replace(text.find("AREA"), 4, area);
+  text.replace(text.find("ITEM"), 4, item);
+  return text;
 }
 
 std::string fighting_script(const std::string& item) {
-  return "IF\n  See([ENEMY])\nTHEN\n  RESPONSE #100\n    Attack(NearestEnemyOf(Myself))\nEND\n"
-         "IF\n  HPGT(Myself,10)\n  !Global(\"Armed\",\"LOCALS\",1)\nTHEN\n  RESPONSE #100\n"
-         "    CreateItem(\"" + item + "\",1,0,0)\n    SetGlobal(\"Armed\",\"LOCALS\",1)\nEND\n";
+  std::string text = "IF\n  See([ENEMY])\nTHEN\n  RESPONSE #100\n";
+  text += "    Attack(NearestEnemyOf(Myself))\nEND\n";
+  text += "IF\n  HPGT(Myself,10)\n  !Global(\"Armed\",\"LOCALS\",1)\nTHEN\n  RESPONSE #100\n";
+  text += "    CreateItem(\"ITEM\",1,0,0)\n    SetGlobal(\"Armed\",\"LOCALS\",1)\nEND\n";
+  text.replace(text.find("ITEM"), 4, item);
+  return text;
 }
-
-// The Source's strings, added as the resources ask for them.
-class Strings {
- public:
-  explicit Strings(FixtureGame& game) : game_(game) {}
-  int32_t add(const std::string& text) { return game_.add_string(text); }
-
- private:
-  FixtureGame& game_;
-};
 
 class CampaignWriter {
  public:
   CampaignWriter(FixtureGame& source, const CampaignShape& shape, CampaignGame game)
-      : source_(source), shape_(shape), names_(campaign_names(game, shape)),
-        ids_(source_ids(names_)), strings_(source) {}
+      : source_(source),
+        shape_(shape),
+        names_(campaign_names(game, shape)),
+        ids_(source_ids(names_)) {}
 
   size_t write() {
     add_ids_files(source_, ids_);
@@ -146,19 +145,22 @@ class CampaignWriter {
     write_world_map();
     write_tables();
     for (int i = 0; i < shape_.extra_strings; ++i)
-      strings_.add("Sword Coast string " + std::to_string(i));
+      string("Sword Coast string " + std::to_string(i));
     return static_cast<size_t>(source_.add_string("The last string.")) + 1;
   }
 
  private:
   bool bg1() const { return names_.game == CampaignGame::Bg1; }
+  // A new Source string.
+  int32_t string(const std::string& text) { return source_.add_string(text); }
 
   void write_shared_resources() {
     for (const char* sound : kAmbientSounds)
       source_.add_biff_file(kSoundArchive, sound, "WAV", "RIFF" + pattern_bytes(96, 1));
     for (const char* sound : kDoorSounds)
       source_.add_biff_file(kSoundArchive, sound, "WAV", "RIFF" + pattern_bytes(64, 2));
-    source_.add_biff_file(kDefaultArchive, kAreaAnimation, "BAM", "BAM V1  " + pattern_bytes(64, 3));
+    source_.add_biff_file(kDefaultArchive, kAreaAnimation, "BAM",
+                          "BAM V1  " + pattern_bytes(64, 3));
     for (const char* icon : kItemIcons)
       source_.add_biff_file(kDefaultArchive, icon, "BAM", "BAM V1  " + pattern_bytes(48, 4));
     source_.add_biff_file(kDefaultArchive, kSpellIcon, "BAM", "BAM V1  " + pattern_bytes(48, 5));
@@ -169,8 +171,8 @@ class CampaignWriter {
   void write_spells() {
     for (size_t i = 0; i < names_.spells.size(); ++i) {
       FixtureSpell spell;
-      spell.identified_name = strings_.add("Spell " + names_.spells[i]);
-      spell.description = strings_.add("The description of spell " + names_.spells[i] + ".");
+      spell.identified_name = string("Spell " + names_.spells[i]);
+      spell.description = string("The description of spell " + names_.spells[i] + ".");
       spell.icon = kSpellIcon;
       spell.abilities.push_back({kSpellIcon, {}});
       source_.add_biff_file(kDefaultArchive, names_.spells[i], "SPL", spell.bytes());
@@ -184,9 +186,9 @@ class CampaignWriter {
       int kind = i % 3;
       item.category = kind == 0 ? 20 : kind == 1 ? 9 : 11;
       item.icon = kItemIcons[kind];
-      item.unidentified_name = strings_.add("Item " + campaign_item(i));
-      item.identified_name = strings_.add("Item " + campaign_item(i) + " (identified)");
-      item.identified_description = strings_.add("What " + campaign_item(i) + " does.");
+      item.unidentified_name = string("Item " + campaign_item(i));
+      item.identified_name = string("Item " + campaign_item(i) + " (identified)");
+      item.identified_description = string("What " + campaign_item(i) + " does.");
       item.price = 10 + static_cast<uint32_t>(i);
       FixtureAbility ability;
       ability.type = kind == 0 ? 1 : 3;
@@ -205,10 +207,10 @@ class CampaignWriter {
 
   void write_stores() {
     for (int i = 0; i < shape_.stores; ++i) {
-      SectionedFile store = store_file(strings_.add("Store " + campaign_store(i)), "", "");
+      SectionedFile store = store_file(string("Store " + campaign_store(i)), "", "");
       store.table(kStoreItems, {store_item(item(i), 0), store_item(item(i + 1), 5)});
       Record drink(kStoreDrinkSize);
-      drink.i32(0x08, strings_.add("Ale of " + campaign_store(i)));
+      drink.i32(0x08, string("Ale of " + campaign_store(i)));
       store.table(kStoreDrinks, {drink});
       Record cure(kStoreCureSize);
       cure.resref(0x00, spell(i));
@@ -228,20 +230,20 @@ class CampaignWriter {
     Dialogue d;
     d.name = campaign_dialogue(creature);
     DialogueState greeting;
-    greeting.text = StrRef{strings_.add("Welcome to " + campaign_area(shape_, area) + ".")};
+    greeting.text = StrRef{string("Welcome to " + campaign_area(shape_, area) + ".")};
     greeting.trigger = "Global(\"Met\",\"GLOBAL\",0)";
     DialogueTransition shop;
-    shop.text = StrRef{strings_.add("Show me your wares.")};
+    shop.text = StrRef{string("Show me your wares.")};
     std::string action = "SetGlobal(\"Met\",\"GLOBAL\",1)";
     if (shape_.stores > 0)
       action += "\r\nStartStore(\"" + campaign_store(area % shape_.stores) + "\",Myself)";
     shop.action = action;
     shop.next = DialogueLink{d.name, 1};
     DialogueTransition leave;
-    leave.text = StrRef{strings_.add("Farewell.")};
+    leave.text = StrRef{string("Farewell.")};
     greeting.transitions = {shop, leave};
     DialogueState again;
-    again.text = StrRef{strings_.add("Back again?")};
+    again.text = StrRef{string("Back again?")};
     again.transitions = {leave};
     d.states = {greeting, again};
     CapturedCommon c;
@@ -250,9 +252,9 @@ class CampaignWriter {
 
   Bytes creature(int index, bool talker) {
     BgCreature cre;
-    cre.set_u32(0x08, static_cast<uint32_t>(strings_.add("Creature " + campaign_creature(index))));
-    cre.set_u32(0x0C, static_cast<uint32_t>(strings_.add("CR " + std::to_string(index))));
-    cre.set_u16(0x28, 0x6000);  // a human fighter's animation
+    cre.set_u32(0x08, static_cast<uint32_t>(string("Creature " + campaign_creature(index))));
+    cre.set_u32(0x0C, static_cast<uint32_t>(string("CR " + std::to_string(index))));
+    cre.set_u16(0x28, 0x6000);         // a human fighter's animation
     cre.set_u8(0x234, 1 + index % 5);  // level
     cre.set_u8(0x270, 255);            // enemy
     cre.set_u8(0x271, 1).set_u8(0x272, 1).set_u8(0x273, 2).set_u8(0x275, 1);
@@ -292,7 +294,7 @@ class CampaignWriter {
     Record info(kInfoPointSize);
     info.text(0x00, 32, "To the next area");
     info.resref(0x38, campaign_area(shape_, (i + 1) % shape_.areas));
-    info.i32(0x64, strings_.add("You see the way to the next area."));
+    info.i32(0x64, string("You see the way to the next area."));
     area.table(kAreaInfoPoints, {info});
     // The spawn point names SPnnnnnn; the conversion reads RDnnnnnn.
     area.table(kAreaSpawnPoints, {area_spawn_point({"SP" + spawn_creature(shape_, i).substr(2)})});
@@ -304,12 +306,11 @@ class CampaignWriter {
     first.resref(0x00, item(i + 2));
     second.resref(0x00, item(i + 3));
     area.table(kAreaItems, {first, second});
-    area.table(kAreaAmbientSounds,
-               {area_ambient_sound(2, {kAmbientSounds[0], kAmbientSounds[1]})});
+    area.table(kAreaAmbientSounds, {area_ambient_sound(2, {kAmbientSounds[0], kAmbientSounds[1]})});
     Record door(kDoorSize);
     door.text(0x00, 32, "Door");
     door.resref(0x58, kDoorSounds[0]).resref(0x60, kDoorSounds[1]).resref(0x78, item(i + 4));
-    door.i32(0x98, strings_.add("The door is locked.")).i32(0xB4, -1);
+    door.i32(0x98, string("The door is locked.")).i32(0xB4, -1);
     area.table(kAreaDoors, {door});
     Record animation(kAnimationSize);
     animation.resref(0x28, kAreaAnimation);
@@ -317,7 +318,7 @@ class CampaignWriter {
     area.single(kAreaSongs, area_songs(40, 50, 0));
     area.single(kAreaRest, area_rest_entry({spawn_creature(shape_, i)}));
     Record note(kNoteSize);
-    note.i32(0x04, strings_.add("A note about " + name + "."));
+    note.i32(0x04, string("A note about " + name + "."));
     area.table(kAreaNotes, {note});
     source_.add_biff_file(archive, name, "ARE", area.bytes());
 
@@ -329,15 +330,16 @@ class CampaignWriter {
     source_.add_biff_tileset(archive, name + "N", 4, 64);
     for (const char* map : {"HT", "LM", "SR", "LN"})
       source_.add_biff_file(archive, name + map, "BMP", "BM" + pattern_bytes(64, 9));
-    source_.add_biff_file(kScriptArchive, name, "BCS", compiled(ids_, !bg1(), area_script(name, item(i))));
+    source_.add_biff_file(kScriptArchive, name, "BCS",
+                          compiled(ids_, !bg1(), area_script(name, item(i))));
   }
 
   void write_spawn_creatures() {
     for (int i = 0; i < shape_.areas / 4 + 1 && i < shape_.areas; ++i) {
       BgCreature cre;
       std::string name = spawn_creature(shape_, i);
-      cre.set_u32(0x08, static_cast<uint32_t>(strings_.add("Spawned " + name)));
-      cre.set_u32(0x0C, static_cast<uint32_t>(strings_.add(name)));
+      cre.set_u32(0x08, static_cast<uint32_t>(string("Spawned " + name)));
+      cre.set_u32(0x0C, static_cast<uint32_t>(string(name)));
       cre.set_u8(0x270, 255).set_u8(0x273, 2);
       cre.set_text(0x248, creature_script(shape_, i));
       cre.item(item(i), 9);
@@ -347,20 +349,22 @@ class CampaignWriter {
 
   void write_joinable_characters() {
     for (const std::string& name : campaign_joinable_characters(names_.game)) {
-      Bytes bytes = joinable_character(name, strings_.add(name), item(0));
+      Bytes bytes = joinable_character(name, string(name), item(0));
       for (const char* size : {"S", "L"})
-        source_.add_biff_file(kDefaultArchive, name.substr(0, 7) + size, "BMP", "BM" + pattern_bytes(64, 12));
+        source_.add_biff_file(kDefaultArchive, name.substr(0, 7) + size, "BMP",
+                              "BM" + pattern_bytes(64, 12));
       // One character lives in the Source override, as a patched game has it.
       if (&name == &campaign_joinable_characters(names_.game).front())
         source_.add_override(name + ".CRE", bytes);
       else
         source_.add_biff_file(kCreatureArchive, name, "CRE", bytes);
-      source_.add_biff_file(kScriptArchive, name, "BCS", compiled(ids_, !bg1(), fighting_script(item(1))));
+      source_.add_biff_file(kScriptArchive, name, "BCS",
+                            compiled(ids_, !bg1(), fighting_script(item(1))));
       for (const char* suffix : {"J", "P"}) {
         Dialogue d;
         d.name = name + suffix;
         DialogueState state;
-        state.text = StrRef{strings_.add(name + (*suffix == 'J' ? " joins you." : " waits."))};
+        state.text = StrRef{string(name + (*suffix == 'J' ? " joins you." : " waits."))};
         state.transitions.emplace_back();
         d.states = {state};
         CapturedCommon c;
@@ -380,7 +384,7 @@ class CampaignWriter {
   }
 
   void write_world_map() {
-    SectionedFile map = world_map_file("WORLDMAP", strings_.add("The Sword Coast"), "MAPICONS");
+    SectionedFile map = world_map_file("WORLDMAP", string("The Sword Coast"), "MAPICONS");
     std::vector<Record> areas;
     for (int i = 0; i < shape_.areas; ++i)
       areas.push_back(map_area(campaign_area(shape_, i), campaign_area(shape_, i)));
@@ -408,9 +412,12 @@ class CampaignWriter {
     auto row = [&](const std::string& name, int first, bool with_counts, const char* last) {
       std::string line = name;
       for (int c = 0; c < 19; ++c) {
-        if (c == 18 && *last) line += std::string(" ") + last;
-        else if (with_counts && c % 4 == 1) line += " " + item(first + c) + "*2";
-        else line += " " + item(first + c);
+        if (c == 18 && *last)
+          line += std::string(" ") + last;
+        else if (with_counts && c % 4 == 1)
+          line += " " + item(first + c) + "*2";
+        else
+          line += " " + item(first + c);
       }
       return line + "\n";
     };
@@ -436,7 +443,6 @@ class CampaignWriter {
   const CampaignShape& shape_;
   CampaignNames names_;
   IdsTexts ids_;
-  Strings strings_;
 };
 
 }  // namespace
@@ -542,7 +548,8 @@ void add_iwd2_target_tables(FixtureGame& target, const CampaignShape& shape) {
 std::string iwd2_creature_rules(const CampaignShape& shape) {
   CampaignNames names = campaign_names(CampaignGame::Bg2, shape);
   // The spells the Target knows: the last of each school.
-  const std::string& priest = names.spell_ids[static_cast<size_t>(shape.spells_per_school) - 1].second;
+  const std::string& priest =
+      names.spell_ids[static_cast<size_t>(shape.spells_per_school) - 1].second;
   const std::string& wizard = names.spell_ids.back().second;
   std::string rules = "// Random draws of the IWD2 creature conversion; joining dialogues.\n";
   for (int slot = 0; slot < 10; ++slot)

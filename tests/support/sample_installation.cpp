@@ -55,8 +55,10 @@ void write_bg2_target(const std::string& dir, const std::string& source_dir,
   g.add_biff_file("data\\Default.bif", "CURSORS", "BAM", resource("BAM V1  ", 128, 8));
   g.add_biff_file("data\\Default.bif", "BALDUR", "GAM", resource("GAMEV2.0", 64, 11));
   add_bg2_target_tables(g, shape);
-  for (int i = 0; i < 40; ++i) g.add_string(i == 0 ? "<NO TEXT>" : "BG2 string " + std::to_string(i));
-  g.add_file("baldur.ini", "[Program Options]\r\n3D Acceleration=1\r\n[Alias]\r\nCD1:=C:\\BG2\\CD1\\\r\n");
+  for (int i = 0; i < 40; ++i)
+    g.add_string(i == 0 ? "<NO TEXT>" : "BG2 string " + std::to_string(i));
+  g.add_file("baldur.ini",
+             "[Program Options]\r\n3D Acceleration=1\r\n[Alias]\r\nCD1:=C:\\BG2\\CD1\\\r\n");
   // The patch-level check recognises the patched executable by its size.
   g.add_file("BGMain.exe", Bytes(7843886, '\0'));
   g.add_file("override/.keep", "");
@@ -67,12 +69,16 @@ void write_bg2_target(const std::string& dir, const std::string& source_dir,
                           "~source.variant~ [ ~BG1~ ]\n"
                           "~target.variant~ [ ~BG2~ ]\n"
                           "~error.files.in~ [ ~vexmoor/errors~ ]\n"
-                          "~source~ [ ~" + source_dir + "~ ]\n"
-                          "~target~ [ ~" + dir + "~ ]\n"
-                          "~convert.2da.strref~ [ ~CHARSTR~ ]\n"
-                          "~parse.rules.in~ [ ~vexmoor/rules~ ]\n"
-                          "~set.strref~ ~1~ ~Converted with Vexmoor~\n"
-                          "~backup.files.in~ [ ~vexmoor/backup~ ]\n");
+                          "~source~ [ ~" +
+                              source_dir +
+                              "~ ]\n"
+                              "~target~ [ ~" +
+                              dir +
+                              "~ ]\n"
+                              "~convert.2da.strref~ [ ~CHARSTR~ ]\n"
+                              "~parse.rules.in~ [ ~vexmoor/rules~ ]\n"
+                              "~set.strref~ ~1~ ~Converted with Vexmoor~\n"
+                              "~backup.files.in~ [ ~vexmoor/backup~ ]\n");
   write_file_with_parents(dir + "/vexmoor/rules/animations.rules",
                           "// Source animations that keep their names.\n"
                           "~MBASG1.convert_animation~ [ ~MBASG1.BAM~ ]\n");
@@ -102,7 +108,8 @@ void write_bg2_source(const std::string& dir) {
 void write_iwd2_target(const std::string& dir, const std::string& source_dir) {
   FixtureGame g;
   add_iwd2_target_tables(g, kSampleShape);
-  for (int i = 0; i < 20; ++i) g.add_string(i == 0 ? "<NO TEXT>" : "IWD2 string " + std::to_string(i));
+  for (int i = 0; i < 20; ++i)
+    g.add_string(i == 0 ? "<NO TEXT>" : "IWD2 string " + std::to_string(i));
   g.add_file("baldur.ini", "[Program Options]\r\n3D Acceleration=1\r\n");
   g.add_file("BGMain.exe", Bytes(7843886, '\0'));
   g.add_file("override/.keep", "");
@@ -113,12 +120,17 @@ void write_iwd2_target(const std::string& dir, const std::string& source_dir) {
                           "~source.variant~ [ ~BG2~ ]\n"
                           "~target.variant~ [ ~IWD2~ ]\n"
                           "~error.files.in~ [ ~vexmoor/errors~ ]\n"
-                          "~source~ [ ~" + source_dir + "~ ]\n"
-                          "~target~ [ ~" + dir + "~ ]\n"
-                          "~premade.npc.directory~ [ ~vexmoor/premade~ ]\n"
-                          "~parse.rules.in~ [ ~vexmoor/rules~ ]\n"
-                          "~backup.files.in~ [ ~vexmoor/backup~ ]\n");
-  write_file_with_parents(dir + "/vexmoor/rules/creatures.rules", iwd2_creature_rules(kSampleShape));
+                          "~source~ [ ~" +
+                              source_dir +
+                              "~ ]\n"
+                              "~target~ [ ~" +
+                              dir +
+                              "~ ]\n"
+                              "~premade.npc.directory~ [ ~vexmoor/premade~ ]\n"
+                              "~parse.rules.in~ [ ~vexmoor/rules~ ]\n"
+                              "~backup.files.in~ [ ~vexmoor/backup~ ]\n");
+  write_file_with_parents(dir + "/vexmoor/rules/creatures.rules",
+                          iwd2_creature_rules(kSampleShape));
   write_file_with_parents(dir + "/vexmoor/tra/english/vexmoor.tra",
                           "@1 = ~Converted with Vexmoor~\n");
   for (const std::string& name : campaign_joinable_characters(CampaignGame::Bg2))

@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
   }
   try {
     using namespace vexmoor::testing;
-    SampleInstallation sample =
-        kind == "iwd2"        ? write_iwd2_sample_installation(argv[2])
-        : kind == "bg1-sized" ? write_sample_installation(argv[2], bg1_sized_campaign())
-                              : write_sample_installation(argv[1]);
+    SampleInstallation sample = kind == "iwd2" ? write_iwd2_sample_installation(argv[2])
+                                : kind == "bg1-sized"
+                                    ? write_sample_installation(argv[2], bg1_sized_campaign())
+                                    : write_sample_installation(argv[1]);
     std::cout << "Sample Source: " << sample.source << "\nSample Target: " << sample.target << "\n";
     return 0;
   } catch (const std::exception& error) {
