@@ -155,10 +155,12 @@ void BM_CampaignConversion(benchmark::State& state) {
     const uint64_t files_before = files_below(sample.target + "/override");
     const uint64_t source_tlk = size_of(sample.source + "/dialog.tlk");
     const uint64_t source_key = size_of(sample.source + "/chitin.key");
+
+    // The child shares the parent's resident pages: nothing large is loaded
+    // here before it runs.
+    ChildCost run = in_child([&] { return convert_campaign(sample); });
     CapturedCommon common;
     const size_t entries = load_game(common.common, {sample.source}).key.resources.size();
-
-    ChildCost run = in_child([&] { return convert_campaign(sample); });
     const uint64_t target_tlk = size_of(sample.target + "/dialog.tlk");
     const uint64_t target_key = size_of(sample.target + "/chitin.key");
     const uint64_t written = bytes_below(sample.target + "/override", [](auto&) { return true; }) -
