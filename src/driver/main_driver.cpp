@@ -128,6 +128,7 @@ void convert_resources(RunContext& ctx) {
     std::vector<ResourcePair> specific = ctx.specific_files;
     for (const auto& [name, type] : specific) ctx.convert_resource(name, type);
   }
+  fix_up_tilesets_after_walk(ctx);
 }
 
 // A Target file in the current directory under the spelling the
