@@ -71,7 +71,8 @@ Verb extract_verb() {
     return guarded(err, [&] {
       QuietCommon quiet;
       Game game = load_game(quiet.common, {args[0]});
-      LoadedResource resource = load_resource(quiet.common, game, name, ext, Lookup::Quiet);
+      LoadedResource resource =
+          load_resource(quiet.common, game, name, ext, Lookup::Quiet, NameOrigin::User);
       if (args.size() == 3)
         write_file(args[2], resource.contents);
       else
