@@ -80,9 +80,12 @@ std::string spell_table(int scale) {
   return text;
 }
 
-testing::FixtureGame fixed_game(bool target) {
+// The BG1-like game, the BG2-like one (`target`), and with `subrace` the
+// BG2-like one with SUBRACE.IDS, which makes it IWD2-like.
+testing::FixtureGame fixed_game(bool target, bool subrace = false) {
   testing::FixtureGame game;
   const std::string archive = target ? "data\\Scripts.bif" : "data\\Default.bif";
+  if (subrace) game.add_biff_file(archive, "SUBRACE", "IDS", "IDS V1.0\n0 NONE\n7 DROW\n");
   for (const auto& [name, text] : fixed_ids()) game.add_biff_file(archive, name, "IDS", text);
   game.add_biff_file(archive, "DPLAYER", "BCS", "SC\nSC\n");
   game.add_biff_tileset("data\\Tiles.bif", "AR0100", 2, 5120);
@@ -102,16 +105,23 @@ testing::FixtureGame fixed_game(bool target) {
 
 struct Folders {
   std::string source, target;
+  GameVariant source_variant, target_variant;
 };
 
-const Folders& fixed_folders() {
-  static const Folders folders = [] {
-    Folders made{scratch_folder() + "/bg1", scratch_folder() + "/bg2"};
-    fixed_game(false).write(made.source);
-    fixed_game(true).write(made.target);
-    return made;
+// The three games are written on first use, once per process.
+Folders fixed_folders(FixedPair pair) {
+  static const bool written = [] {
+    fixed_game(false).write(scratch_folder() + "/bg1");
+    fixed_game(true).write(scratch_folder() + "/bg2");
+    fixed_game(true, true).write(scratch_folder() + "/iwd2");
+    return true;
   }();
-  return folders;
+  (void)written;
+  if (pair == FixedPair::Bg1ToBg2)
+    return {scratch_folder() + "/bg1", scratch_folder() + "/bg2", GameVariant::BG1,
+            GameVariant::BG2};
+  return {scratch_folder() + "/bg2", scratch_folder() + "/iwd2", GameVariant::BG2,
+          GameVariant::IWD2};
 }
 
 struct QuietStreams {
@@ -176,11 +186,11 @@ std::string write_scratch_file(const std::string& name, std::string_view bytes) 
   return path;
 }
 
-FreshRun::FreshRun() : ctx(console, errors, input) {
-  const Folders& folders = fixed_folders();
+FreshRun::FreshRun(FixedPair pair) : ctx(console, errors, input) {
+  Folders folders = fixed_folders(pair);
   ctx.common.out.set_error_directory(scratch_folder() + "/errors");
-  ctx.config.source_variant = GameVariant::BG1;
-  ctx.config.target_variant = GameVariant::BG2;
+  ctx.config.source_variant = folders.source_variant;
+  ctx.config.target_variant = folders.target_variant;
   ctx.config.source_directory = folders.source;
   ctx.config.target_directory = folders.target;
   ctx.games.source = load_game(ctx.common, {folders.source});
@@ -189,14 +199,29 @@ FreshRun::FreshRun() : ctx(console, errors, input) {
   ctx.new_strings.set_next_new_strref(static_cast<int32_t>(ctx.games.target.dialog.size()));
 }
 
-void convert_in_memory(const std::string& type, std::string_view data) {
-  const Folders& folders = fixed_folders();
+namespace {
+
+std::unique_ptr<FreshRun>& shared_slot() {
+  static std::unique_ptr<FreshRun> slot;
+  return slot;
+}
+
+}  // namespace
+
+RunContext& shared_run() {
+  std::unique_ptr<FreshRun>& slot = shared_slot();
+  if (!slot) slot = std::make_unique<FreshRun>();
+  return slot->ctx;
+}
+
+void convert_in_memory(const std::string& type, std::string_view data, FixedPair pair) {
+  Folders folders = fixed_folders(pair);
   std::error_code ec;
   // Whatever the previous input made is gone, so every input starts from
   // the same pair of games.
   std::filesystem::remove_all(folders.target + "/override", ec);
   testing::write_file_with_parents(folders.source + "/override/FUZZIN." + type, data);
-  FreshRun run;
+  FreshRun run(pair);
   accept_failures([&] { run.ctx.convert_resource("FUZZIN", type); });
 }
 
@@ -221,6 +246,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vexmoor::fuzz;
   quiet_slot().reset();  // error files and streams start empty for every input
+  if (FreshRun* shared = shared_slot().get()) {
+    shared->console.str("");
+    shared->errors.str("");
+  }
   target_body(std::string_view(reinterpret_cast<const char*>(data), size));
   fuzz_check(quiet_common().parse.depth() == 0, "a parse context was left on the stack");
   return 0;

@@ -30,7 +30,7 @@
 
 namespace vexmoor::fuzz {
 
-// A Common whose console and error output are strings emptied before every
+// A Common whose console and error output are strings, made anew for every
 // input, with no input and its error files in the scratch folder.
 Common& quiet_common();
 
@@ -39,26 +39,38 @@ const std::string& scratch_folder();
 // Writes `bytes` to `name` below the scratch folder; returns the path.
 std::string write_scratch_file(const std::string& name, std::string_view bytes);
 
-// The fixed pair of games, loaded into one run context: Source BG1 and
-// Target BG2, the Source the current game. The context's rule state and
-// new-string queue carry over from input to input unless a target resets
-// them (`fresh_run`).
-RunContext& fixed_run();
-// A run context over the fixed pair's folders with fresh games and rule
-// state, for targets that change what they run on (converters).
+// The two directions of conversion, each over its fixed pair of games:
+// a BG1-like Source and a BG2-like Target, or that BG2-like game as the
+// Source and an IWD2-like Target (with SUBRACE).
+enum class FixedPair { Bg1ToBg2, Bg2ToIwd2 };
+
+// A run context over a fixed pair of games, freshly loaded: the Source the
+// current game, new strings numbered after the Target's.
 struct FreshRun {
-  FreshRun();
+  explicit FreshRun(FixedPair pair = FixedPair::Bg1ToBg2);
   std::ostringstream console, errors;
   std::istringstream input;
   RunContext ctx;
 };
 
+// One FreshRun for the whole process, its console and error output emptied
+// before every input, for targets that only read through the games (script
+// reading and printing): the identifier files are parsed once, not once per
+// input. Targets that change the run's state make a FreshRun per input.
+RunContext& shared_run();
+
 // Converts `data` as Source resource FUZZIN.<type> through the dispatcher
-// with the standard converters on a fresh run over the fixed pair; the
-// converter is the one registered under `type` for the Source engine.
-// Converter targets are one line each:
+// and the standard converters on a fresh run over the fixed pair; the
+// converter is the one the dispatcher picks for the type and the Source
+// engine. The input lies in the Source override of the scratch folder and
+// whatever the previous input wrote into the Target override is removed
+// first. Converter targets are a line each:
 //   VEXMOOR_FUZZ_TARGET(data) { fuzz::convert_in_memory("ARE", data); }
-void convert_in_memory(const std::string& type, std::string_view data);
+//   VEXMOOR_FUZZ_TARGET(data) {
+//     fuzz::convert_in_memory("CRE", data, fuzz::FixedPair::Bg2ToIwd2);
+//   }
+void convert_in_memory(const std::string& type, std::string_view data,
+                       FixedPair pair = FixedPair::Bg1ToBg2);
 
 // Identifier files of the fixed games, for seeds and for targets that read
 // scripts.

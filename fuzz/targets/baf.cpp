@@ -1,6 +1,7 @@
 // Script source: parse against the fixed Source game's identifier files,
 // then compile what was read.
 #include "harness.h"
+#include "scripts/baf_printer.h"
 #include "scripts/bcs.h"
 #include "scripts/game_scripts.h"
 
@@ -19,13 +20,19 @@ VEXMOOR_FUZZ_SEEDS {
 }
 
 VEXMOOR_FUZZ_TARGET(data) {
-  fuzz::FreshRun run;
-  Common& common = run.ctx.common;
+  RunContext& run = fuzz::shared_run();
+  Common& common = run.common;
   fuzz::accept_failures([&] {
     FileContextGuard guard(common.parse, "FUZZ.BAF");
-    Script script = parse_baf_script(common, run.ctx.games, run.ctx.ids, data);
+    Script script = parse_baf_script(common, run.games, run.ids, data);
     std::string compiled;
-    print_bcs(run.ctx.games.source, compiled, script);
+    print_bcs(run.games.source, compiled, script);
+    // Source printed from what was read must read back as the same script.
+    GameScripts game(common, run.ids, run.games.source);
+    std::string source;
+    print_baf(game, source, script, false);
+    fuzz::fuzz_check(parse_baf_script(common, run.games, run.ids, source) == script,
+                     "the source printed for a script does not read back");
   });
   fuzz::fuzz_check(common.parse.depth() == 0, "a parse context was left on the stack");
 }

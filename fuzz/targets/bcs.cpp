@@ -1,6 +1,7 @@
 // Compiled scripts: read, print in both object layouts and as source with
-// comments against the fixed Source game. The compiled text written for a
-// script must read back as the same script.
+// comments against the fixed Source game. The layout without SUBRACE drops
+// the fields only the longer one has, so the script read back may differ
+// from the first; the text written must read back and print the same.
 #include "harness.h"
 #include "scripts/baf_printer.h"
 #include "scripts/bcs.h"
@@ -21,8 +22,8 @@ VEXMOOR_FUZZ_SEEDS {
 }
 
 VEXMOOR_FUZZ_TARGET(data) {
-  fuzz::FreshRun run;
-  Common& common = run.ctx.common;
+  RunContext& run = fuzz::shared_run();
+  Common& common = run.common;
   fuzz::accept_failures([&] {
     Script script;
     {
@@ -32,10 +33,12 @@ VEXMOOR_FUZZ_TARGET(data) {
     for (bool subrace : {false, true}) {
       std::string compiled = print_bcs(subrace, script);
       FileContextGuard guard(common.parse, "WRITTEN.BCS");
-      fuzz::fuzz_check(parse_bcs(common.parse, compiled) == script,
+      fuzz::fuzz_check(print_bcs(subrace, parse_bcs(common.parse, compiled)) == compiled,
                        "the compiled text written for a script does not read back");
     }
-    GameScripts game(common, run.ctx.ids, run.ctx.games.source);
+    GameScripts game(common, run.ids, run.games.source);
+    // Source leaves out the values no parameter of the call names, so it
+    // is printed, not compiled back.
     std::string source;
     print_baf(game, source, script, true);
   });
