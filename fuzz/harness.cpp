@@ -251,6 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     shared->errors.str("");
   }
   target_body(std::string_view(reinterpret_cast<const char*>(data), size));
-  fuzz_check(quiet_common().parse.depth() == 0, "a parse context was left on the stack");
+  if (quiet_slot())
+    fuzz_check(quiet_common().parse.depth() == 0, "a parse context was left on the stack");
   return 0;
 }

@@ -1,7 +1,8 @@
 // What every fuzz target shares: a quiet run (console, error output and
-// error files kept away from the user), a scratch folder, and a small fixed
-// pair of games (a BG1-like Source and a BG2-like Target with identifier
-// files, tables and strings) written once per process.
+// error files kept away from the user), a scratch folder, and small fixed
+// pairs of games (a BG1-like Source and a BG2-like Target with identifier
+// files, tables, archives and strings, and that Target as the Source of an
+// IWD2-like one) written once per process.
 //
 // A target is one file in fuzz/targets/ holding
 //
@@ -64,7 +65,8 @@ RunContext& shared_run();
 // converter is the one the dispatcher picks for the type and the Source
 // engine. The input lies in the Source override of the scratch folder and
 // whatever the previous input wrote into the Target override is removed
-// first. Converter targets are a line each:
+// first. An ExitRequest is a finding: the fixed Target must hold every
+// name the converter's own code needs. Converter targets are a line each:
 //   VEXMOOR_FUZZ_TARGET(data) { fuzz::convert_in_memory("ARE", data); }
 //   VEXMOOR_FUZZ_TARGET(data) {
 //     fuzz::convert_in_memory("CRE", data, fuzz::FixedPair::Bg2ToIwd2);
