@@ -151,9 +151,10 @@ Biff& open_archive(Common& common, Game& game, const std::string& archive_path) 
 namespace {
 
 LoadedResource find_raw(Common& common, Game& game, std::string_view name,
-                        std::string_view extension, Lookup lookup) {
+                        std::string_view extension, Lookup lookup, NameOrigin origin) {
   std::string file = sv(name) + "." + sv(extension);
-  if (is_explicit_path(name)) return {load_file(common.out, file), file};
+  if (origin == NameOrigin::User && is_explicit_path(name))
+    return {load_file(common.out, file), file};
 
   // Names that are not plain file names are never looked for in folders.
   bool plain = is_plain_file_name(file);
@@ -260,9 +261,13 @@ Game& current_game(GameSet& games, ParseStack& parse) {
   return *games.the_game;
 }
 
+std::string user_resource_key(std::string_view name, std::string_view type) {
+  return to_upper_latin1(name) + "." + to_upper_latin1(type);
+}
+
 LoadedResource load_resource(Common& common, Game& game, std::string_view name,
-                             std::string_view extension, Lookup lookup) {
-  LoadedResource resource = find_raw(common, game, name, extension, lookup);
+                             std::string_view extension, Lookup lookup, NameOrigin origin) {
+  LoadedResource resource = find_raw(common, game, name, extension, lookup, origin);
   // The extension's case does not matter: the look-ups above ignore it, so
   // the same file must not come back encrypted for "ids" and plain for "IDS".
   resource.contents =
@@ -271,10 +276,10 @@ LoadedResource load_resource(Common& common, Game& game, std::string_view name,
 }
 
 LoadedResource load_resource(Common& common, GameSet& games, Game& game, std::string_view name,
-                             std::string_view extension) {
+                             std::string_view extension, NameOrigin origin) {
   Lookup lookup = games.quiet_next_lookup ? Lookup::Quiet : Lookup::Report;
   games.quiet_next_lookup = false;
-  return load_resource(common, game, name, extension, lookup);
+  return load_resource(common, game, name, extension, lookup, origin);
 }
 
 bool has_resource(Game& game, std::string_view name, std::string_view extension) {

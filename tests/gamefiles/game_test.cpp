@@ -97,7 +97,10 @@ TEST_F(GameTest, ResourceSearchOrder) {
   EXPECT_EQ(load_resource(cc.common, game, "LOOSE", "BCS").contents, "loose");
   EXPECT_EQ(load_resource(cc.common, game, "LOOSE", "BCS").path, "LOOSE.BCS");
   std::string explicit_path = path("elsewhere/X");
-  EXPECT_EQ(load_resource(cc.common, game, explicit_path, "BCS").contents, "explicit");
+  EXPECT_EQ(
+      load_resource(cc.common, game, explicit_path, "BCS", Lookup::Report, NameOrigin::User)
+          .contents,
+      "explicit");
 
   cc.console.str("");
   EXPECT_EQ(failure_text<NotFound>([&] { load_resource(cc.common, game, "NOPE", "CRE"); }),
@@ -111,6 +114,31 @@ TEST_F(GameTest, NamesThatLeaveTheFolderAreNotLookedUp) {
   fixture.add_file("secret.CRE", "secret");
   Game game = load(fixture);
   EXPECT_THROW(load_resource(cc.common, game, "sub/../../secret", "CRE", Lookup::Quiet), NotFound);
+}
+
+// A name read from a game file (a script string, a reference field) is
+// never opened as a path, even when the file exists; the same name given by
+// the user is.
+TEST_F(GameTest, OnlyNamesTheUserGaveAreOpenedAsPaths) {
+  FixtureGame fixture;
+  fixture.add_file("work/outside.BCS", "outside");
+  Game game = load(fixture);
+  std::filesystem::create_directories(path("work/sub"));
+  ScopedCwd cwd(path("work/sub"));
+  for (std::string name : {path("work/outside"), std::string("../outside"),
+                           std::string("..\\outside"), std::string("./../outside")}) {
+    EXPECT_EQ(failure_text<NotFound>([&] {
+                load_resource(cc.common, game, name, "BCS", Lookup::Quiet);
+              }),
+              "resource [" + name + ".BCS] not found")
+        << name;
+    if (name.find('\\') == std::string::npos) {  // a backslash is no separator here
+      EXPECT_EQ(load_resource(cc.common, game, name, "BCS", Lookup::Quiet, NameOrigin::User)
+                    .contents,
+                "outside")
+          << name;
+    }
+  }
 }
 
 // An extended index names the other installation's archives relative to
