@@ -19,8 +19,6 @@
 
 namespace vexmoor {
 
-inline constexpr int64_t kMaxFileSize = 16777211;
-
 // The whole file, with the size checks and messages of the program's loader.
 Bytes load_file(Output& out, const std::string& file_name);
 // Size in bytes of a regular file; 0 for anything else or on error.
