@@ -14,6 +14,7 @@ constexpr std::string_view kKeySignature("KEY V1  ", 8);
 constexpr size_t kHeaderSize = 24;
 constexpr size_t kBiffEntrySize = 12;
 constexpr size_t kResourceEntrySize = 14;
+static_assert(sizeof(KeyResourceEntry) == 16, "an entry is its name, type and locator");
 
 struct TypeRow {
   const char* extension;
@@ -102,6 +103,18 @@ std::optional<uint64_t> packed_name(std::string_view name, bool upper) {
   return value;
 }
 
+// The 8-byte name field at `p` as one number, cut at its first zero byte.
+uint64_t field_name(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  // The lowest zero byte: the classic test marks it exactly (higher marks
+  // may be false, but only the lowest one is used).
+  uint64_t zeros = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+  if (zeros == 0) return v;
+  int first = __builtin_ctzll(zeros) / 8;
+  return first == 0 ? 0 : v & (~uint64_t{0} >> (64 - 8 * first));
+}
+
 uint32_t load_le32(const char* p) {
   uint32_t v;
   std::memcpy(&v, p, 4);
@@ -127,11 +140,9 @@ void KeyLookup::clear() {
 
 uint64_t KeyLookup::hash(uint64_t name, uint16_t type) {
   uint64_t h = name ^ (uint64_t{type} * 0x9E3779B97F4A7C15ull);
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  h *= 0xC4CEB9FE1A85EC53ull;
-  h ^= h >> 33;
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 32;
   return h;
 }
 
@@ -147,7 +158,7 @@ void KeyLookup::grow(const std::vector<KeyResourceEntry>& resources, size_t slot
   size_t mask = slots - 1;
   for (uint32_t slot : old) {
     if (slot == 0) continue;
-    const KeyResourceEntry& entry = resources[slot - 1];
+    const KeyResourceEntry& entry = resources[position_of(slot)];
     size_t i = hash(entry.name.packed(), entry.type_code) & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = slot;
@@ -155,38 +166,75 @@ void KeyLookup::grow(const std::vector<KeyResourceEntry>& resources, size_t slot
 }
 
 void KeyLookup::insert(const std::vector<KeyResourceEntry>& resources, uint32_t at) {
-  if (slots_.empty() || (count_ + 1) > slots_.size() / 4 * 3)
+  if (at >= kMaxEntries)
+    throw Failure(format("the index cannot list more than %u resources", kMaxEntries));
+  if (slots_.empty() || count_ + 1 > slots_.size() / 4 * 3)
     grow(resources, slots_.empty() ? 16 : slots_.size() * 2);
   const KeyResourceEntry& entry = resources[at];
-  uint64_t name = entry.name.packed();
+  place(resources, hash(entry.name.packed(), entry.type_code), at);
+}
+
+void KeyLookup::place(const std::vector<KeyResourceEntry>& resources, uint64_t h, uint32_t at) {
+  const KeyResourceEntry& entry = resources[at];
   size_t mask = slots_.size() - 1;
-  for (size_t i = hash(name, entry.type_code) & mask;; i = (i + 1) & mask) {
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
     uint32_t slot = slots_[i];
     if (slot == 0) {
-      slots_[i] = at + 1;
+      slots_[i] = slot_of(h, at);
       ++count_;
       return;
     }
-    const KeyResourceEntry& listed = resources[slot - 1];
-    if (listed.type_code == entry.type_code && listed.name.packed() == name) {
-      slots_[i] = at + 1;
+    if (!tags_agree(slot, h)) continue;
+    const KeyResourceEntry& listed = resources[position_of(slot)];
+    if (listed.type_code == entry.type_code && listed.name.packed() == entry.name.packed()) {
+      slots_[i] = slot_of(h, at);
       return;
     }
+  }
+}
+
+void KeyLookup::insert_all(const std::vector<KeyResourceEntry>& resources) {
+  if (resources.size() > kMaxEntries)
+    throw Failure(format("the index cannot list more than %u resources", kMaxEntries));
+  reserve(count_ + resources.size(), resources);
+  // The table is larger than the caches and each entry touches one slot at
+  // random: the slots of the entries ahead are fetched while this one is
+  // placed, their hashes kept in a ring until their turn.
+  constexpr size_t kAhead = 32;
+  uint64_t ahead[kAhead];
+  size_t n = resources.size();
+  size_t mask = slots_.size() - 1;
+  for (size_t i = 0; i < n && i < kAhead; ++i) {
+    ahead[i] = hash(resources[i].name.packed(), resources[i].type_code);
+    __builtin_prefetch(&slots_[ahead[i] & mask], 1);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t h = ahead[i % kAhead];
+    if (i + kAhead < n) {
+      const KeyResourceEntry& next = resources[i + kAhead];
+      uint64_t next_hash = hash(next.name.packed(), next.type_code);
+      ahead[i % kAhead] = next_hash;
+      __builtin_prefetch(&slots_[next_hash & mask], 1);
+    }
+    place(resources, h, static_cast<uint32_t>(i));
   }
 }
 
 uint32_t KeyLookup::find(const std::vector<KeyResourceEntry>& resources, uint64_t name,
                          uint16_t type) const {
   if (slots_.empty()) return kNone;
+  uint64_t h = hash(name, type);
   size_t mask = slots_.size() - 1;
-  for (size_t i = hash(name, type) & mask;; i = (i + 1) & mask) {
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
     uint32_t slot = slots_[i];
     if (slot == 0) return kNone;
+    if (!tags_agree(slot, h)) continue;
+    uint32_t at = position_of(slot);
     // A position past the list (entries removed behind the table's back) is
     // never reported.
-    if (slot > resources.size()) continue;
-    const KeyResourceEntry& listed = resources[slot - 1];
-    if (listed.type_code == type && listed.name.packed() == name) return slot - 1;
+    if (at >= resources.size()) continue;
+    const KeyResourceEntry& listed = resources[at];
+    if (listed.type_code == type && listed.name.packed() == name) return at;
   }
 }
 
@@ -243,7 +291,7 @@ KeyIndex load_key(Common& common, const std::string& file_name, std::string_view
     const char* record = resource_count > 0 ? data.data() + resource_offset : nullptr;
     for (uint32_t i = 0; i < resource_count; ++i, record += kResourceEntrySize) {
       KeyResourceEntry& entry = index.resources[i];
-      entry.name = ResourceName(std::string_view(record, 8));
+      entry.name = ResourceName::from_packed(field_name(record));
       entry.type_code = load_le16(record + 8);
       uint32_t locator = load_le32(record + 10);
       entry.file_index = static_cast<uint16_t>(locator & 0x3FFF);
@@ -251,8 +299,10 @@ KeyIndex load_key(Common& common, const std::string& file_name, std::string_view
       entry.biff_index = static_cast<uint16_t>(locator >> 20);
     }
     // A later entry of the same name and type shadows an earlier one.
-    index.lookup.reserve(resource_count, index.resources);
-    for (uint32_t i = 0; i < resource_count; ++i) index.lookup.insert(index.resources, i);
+    if (resource_count > KeyLookup::kMaxEntries)
+      throw Failure(format("[%s] %u resources: more than the index can list (%u)",
+                           file_name.c_str(), resource_count, KeyLookup::kMaxEntries));
+    index.lookup.insert_all(index.resources);
 
     index.biffs.reserve(biff_count);
     if (biff_count > 0) reader.seek(biff_offset);
@@ -315,7 +365,7 @@ Bytes encode_key(const KeyIndex& key) {
   for (const KeyResourceEntry& entry : key.resources) {
     if (entry.file_index > 0x3FFF || entry.tileset_index > 0x3F || entry.biff_index > 0xFFF)
       throw Failure(format("resource [%s] locator out of range: archive %d, file %d, tileset %d",
-                           entry.name.c_str(), entry.biff_index, entry.file_index,
+                           std::string(entry.name).c_str(), entry.biff_index, entry.file_index,
                            entry.tileset_index));
     out += fit_text(entry.name, 8);
     out += le16(entry.type_code);
@@ -343,9 +393,7 @@ void add_resource(KeyIndex& key, KeyResourceEntry entry) {
 
 void rebuild_lookup(KeyIndex& key) {
   key.lookup.clear();
-  key.lookup.reserve(key.resources.size(), key.resources);
-  for (size_t i = 0; i < key.resources.size(); ++i)
-    key.lookup.insert(key.resources, static_cast<uint32_t>(i));
+  key.lookup.insert_all(key.resources);
 }
 
 const KeyResourceEntry* lookup_resource(const KeyIndex& key, std::string_view name,
@@ -393,7 +441,7 @@ const KeyResourceEntry& find_resource(const KeyIndex& key, std::string_view name
 const std::string& archive_path_of(const KeyIndex& key, const KeyResourceEntry& entry) {
   if (entry.biff_index >= key.biffs.size())
     throw Failure(format("resource [%s.%s] names archive %d, but the KEY file lists %d archives",
-                         entry.name.c_str(), extension_of_type(entry.type_code).c_str(),
+                         std::string(entry.name).c_str(), extension_of_type(entry.type_code).c_str(),
                          entry.biff_index, static_cast<int>(key.biffs.size())));
   // Made once per archive: every entry of an archive shares its path.
   if (key.archive_paths.size() < key.biffs.size()) {

@@ -40,17 +40,24 @@ class ResourceName {
   ResourceName() = default;
   ResourceName(std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    size_ = static_cast<uint8_t>(text.size() < 8 ? text.size() : 8);
-    std::memcpy(text_, text.data(), size_);
+    std::memcpy(text_, text.data(), text.size() < 8 ? text.size() : 8);
   }
   ResourceName(const std::string& text) : ResourceName(std::string_view(text)) {}
   ResourceName(const char* text) : ResourceName(std::string_view(text)) {}
+  // The name of an 8-byte field packed as by packed(): the bytes from the
+  // first zero byte on must be zero.
+  static ResourceName from_packed(uint64_t packed) {
+    ResourceName name;
+    std::memcpy(name.text_, &packed, 8);
+    return name;
+  }
 
-  const char* c_str() const { return text_; }
-  const char* data() const { return text_; }
-  size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
-  std::string_view view() const { return {text_, size_}; }
+  size_t size() const {
+    const void* zero = std::memchr(text_, 0, 8);
+    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text_) : 8;
+  }
+  bool empty() const { return text_[0] == '\0'; }
+  std::string_view view() const { return {text_, size()}; }
   operator std::string_view() const { return view(); }
   operator std::string() const { return std::string(view()); }
   std::string substr(size_t pos, size_t n = std::string::npos) const {
@@ -59,7 +66,7 @@ class ResourceName {
   int compare(size_t pos, size_t n, std::string_view other) const {
     return view().substr(pos, n).compare(other);
   }
-  // The 8 bytes, zero-padded, as one little-endian number.
+  // The 8 bytes, zero-padded, as one number.
   uint64_t packed() const {
     uint64_t value;
     std::memcpy(&value, text_, 8);
@@ -76,8 +83,7 @@ class ResourceName {
   friend std::ostream& operator<<(std::ostream& out, const ResourceName& name);
 
  private:
-  char text_[9] = {};  // zero-padded: the name, then at least one zero byte
-  uint8_t size_ = 0;
+  char text_[8] = {};  // the name, zero-padded
 };
 
 struct KeyResourceEntry {
@@ -89,18 +95,24 @@ struct KeyResourceEntry {
 };
 
 // Open addressing with linear probing from (name as stored, type) to the
-// position of an entry in the index's resource list; 4 bytes a slot, at most
-// three quarters full. The positions refer to the list given to insert, and
-// the table asks that list for the keys.
+// position of an entry in the index's resource list, at most three quarters
+// full. A slot is 4 bytes: the position and 7 bits of its key's hash, so a
+// probe reads an entry only when those bits agree. The positions refer to
+// the list given to insert, and the table asks that list for the keys.
 class KeyLookup {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
+  // Positions the slots can hold: 2^25 - 1 entries, an index file of 470 MB.
+  static constexpr uint32_t kMaxEntries = (1u << 25) - 1;
 
   void clear();
   // Room for `entries` pairs without growing.
   void reserve(size_t entries, const std::vector<KeyResourceEntry>& resources);
   // Lists position `at` under its pair; a pair listed already now names `at`.
+  // Fails past kMaxEntries.
   void insert(const std::vector<KeyResourceEntry>& resources, uint32_t at);
+  // Lists every entry of the list in order, as insert would.
+  void insert_all(const std::vector<KeyResourceEntry>& resources);
   // The position listed under (name packed as by ResourceName, type), or kNone.
   uint32_t find(const std::vector<KeyResourceEntry>& resources, uint64_t name,
                 uint16_t type) const;
@@ -109,9 +121,18 @@ class KeyLookup {
 
  private:
   static uint64_t hash(uint64_t name, uint16_t type);
+  static uint32_t slot_of(uint64_t hash, uint32_t at) {
+    return static_cast<uint32_t>(hash >> 57) << 25 | (at + 1);
+  }
+  static uint32_t position_of(uint32_t slot) { return (slot & kMaxEntries) - 1; }
+  static bool tags_agree(uint32_t slot, uint64_t hash) {
+    return (slot >> 25) == static_cast<uint32_t>(hash >> 57);
+  }
   void grow(const std::vector<KeyResourceEntry>& resources, size_t slots);
+  // Lists `at` under its pair of hash `h`; the table has room.
+  void place(const std::vector<KeyResourceEntry>& resources, uint64_t h, uint32_t at);
 
-  std::vector<uint32_t> slots_;  // position + 1; 0 is an empty slot
+  std::vector<uint32_t> slots_;  // 0: an empty slot
   size_t count_ = 0;
 };
 
