@@ -1,6 +1,8 @@
 #include "scripts/baf_parser.h"
 
+#include <array>
 #include <memory>
+#include <utility>
 
 #include "common/error.h"
 #include "common/format.h"
@@ -11,16 +13,17 @@ namespace vexmoor {
 
 namespace {
 
+// Texts are views into the script text being parsed.
 struct BracketItem {
   bool is_number = false;
   int32_t number = 0;
-  std::string symbol;
+  std::string_view symbol;
 };
 
 // One argument as written, before it is matched to its parameter.
 struct SourceArg {
   enum class Kind { Symbol, Call, Number, Quoted, Bracket } kind = Kind::Symbol;
-  std::string text;  // symbol, call name or quoted text
+  std::string_view text;  // symbol, call name or quoted text
   int32_t number = 0;
   std::unique_ptr<SourceArg> inner;  // the call's argument
   std::vector<BracketItem> items;
@@ -144,7 +147,8 @@ class BafParser {
 
   [[noreturn]] void syntax_error(const char* expected) {
     const ParseContext* c = parse_.top_context();
-    std::string found = at(BafToken::End) ? token_name(BafToken::End) : "[" + token_.text + "]";
+    std::string found = at(BafToken::End) ? std::string(token_name(BafToken::End))
+                                          : std::string("[").append(token_.text).append("]");
     throw SyntaxFailure(format("syntax error at line %d: expected %s, found %s", c ? c->line : 0,
                                expected, found.c_str()));
   }
@@ -197,9 +201,9 @@ class BafParser {
       advance();
     }
     if (!at(BafToken::Symbol)) syntax_error("a trigger name");
-    std::string name = token_.text;
-    const IdsEntry* entry = game_.ids("TRIGGER").find_symbol(name);
-    if (!entry) parse_.parse_error(format("[%s] not found in TRIGGER.IDS", name.c_str()));
+    std::string_view name = token_.text;
+    const IdsEntry* entry = table(triggers_, "TRIGGER").find_symbol(name);
+    if (!entry) parse_.parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
     advance();
     std::vector<SourceArg> written = call_arguments();
     TypedList list = match(name, written, entry->parameters);
@@ -233,9 +237,9 @@ class BafParser {
       return a;
     }
     if (!at(BafToken::Symbol)) syntax_error("an action name");
-    std::string name = token_.text;
-    const IdsEntry* entry = game_.ids("ACTION").find_symbol(name);
-    if (!entry) parse_.parse_error(format("[%s] not found in ACTION.IDS", name.c_str()));
+    std::string_view name = token_.text;
+    const IdsEntry* entry = table(actions_, "ACTION").find_symbol(name);
+    if (!entry) parse_.parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
     advance();
     std::vector<SourceArg> written = call_arguments();
     TypedList list = match(name, written, entry->parameters);
@@ -300,7 +304,7 @@ class BafParser {
         advance();
         return a;
       case BafToken::Tilde:
-        parse_.parse_error(format("unable to resolve TLK string ~%s~", token_.text.c_str()));
+        parse_.parse_error(format("unable to resolve TLK string ~%s~", std::string(token_.text).c_str()));
       case BafToken::Translation:
         parse_.parse_error(format("unable to resolve translation string @%d", token_.number));
       case BafToken::LBracket:
@@ -336,25 +340,26 @@ class BafParser {
     return item;
   }
 
-  TypedList match(const std::string& name, const std::vector<SourceArg>& written,
+  TypedList match(std::string_view name, const std::vector<SourceArg>& written,
                   const std::vector<IdsParameter>& parameters) {
     TypedList list;
     size_t n = std::min(written.size(), parameters.size());
     for (size_t i = 0; i < n; ++i)
       list.args.push_back({parameters[i].param_type, convert(name, written[i], parameters[i])});
     if (written.size() < parameters.size())
-      recoverable(format("Not enough arguments to [%s]. Recovering.", name.c_str()));
+      recoverable(format("Not enough arguments to [%s]. Recovering.", std::string(name).c_str()));
     else if (written.size() > parameters.size())
-      recoverable(format("Too many arguments to [%s]. Recovering.", name.c_str()));
+      recoverable(format("Too many arguments to [%s]. Recovering.", std::string(name).c_str()));
     return list;
   }
 
-  [[noreturn]] void mismatch(const std::string& name, const IdsParameter& p) {
+  [[noreturn]] void mismatch(std::string_view name, const IdsParameter& p) {
     parse_.parse_error(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\".",
-                              p.param_name.c_str(), name.c_str(), arg_type_name(p.param_type)));
+                              p.param_name.c_str(), std::string(name).c_str(),
+                              arg_type_name(p.param_type)));
   }
 
-  ArgValue convert(const std::string& name, const SourceArg& a, const IdsParameter& p) {
+  ArgValue convert(std::string_view name, const SourceArg& a, const IdsParameter& p) {
     using K = SourceArg::Kind;
     switch (p.param_type) {
       case ArgType::Object:
@@ -371,12 +376,13 @@ class BafParser {
         }
         mismatch(name, p);
       case ArgType::String:
-        if (a.kind == K::Quoted) return a.text;
+        if (a.kind == K::Quoted) return std::string(a.text);
         if (a.kind == K::Symbol) {
           recoverable(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\". "
                              "Recovering.",
-                             p.param_name.c_str(), name.c_str(), arg_type_name(p.param_type)));
-          return a.text;
+                             p.param_name.c_str(), std::string(name).c_str(),
+                             arg_type_name(p.param_type)));
+          return std::string(a.text);
         }
         mismatch(name, p);
       case ArgType::Integer:
@@ -403,13 +409,13 @@ class BafParser {
     mismatch(name, p);
   }
 
-  int32_t integer_by_ids(const std::string& name, const std::string& text, const std::string& file) {
-    if (const IdsTable* table = game_.optional_ids(to_upper_latin1(file)))
+  int32_t integer_by_ids(std::string_view name, std::string_view text, const std::string& file) {
+    if (const IdsTable* table = optional_table(file))
       if (const IdsEntry* e = table->find_symbol(text)) return e->number;
     if (std::optional<int64_t> v = integer_literal(text))
       return static_cast<int32_t>(static_cast<uint32_t>(*v));
-    recoverable(format("[%s] argument [%s] not found in [%s.IDS]", name.c_str(), text.c_str(),
-                       file.c_str()));
+    recoverable(format("[%s] argument [%s] not found in [%s.IDS]", std::string(name).c_str(),
+                       std::string(text).c_str(), file.c_str()));
     return 0;
   }
 
@@ -424,7 +430,7 @@ class BafParser {
     using K = SourceArg::Kind;
     switch (a.kind) {
       case K::Symbol:
-        o.identifiers[0] = ids_entry_of_symbol(game_, "OBJECT", a.text).number;
+        o.identifiers[0] = entry_of_symbol(table(objects_, "OBJECT"), "OBJECT", a.text).number;
         --counter;
         return;
       case K::Quoted:
@@ -440,7 +446,8 @@ class BafParser {
       case K::Call: {
         fill_compound(o, *a.inner, counter);
         if (counter < 0) throw Failure("assign to unknown compound position");
-        o.identifiers[4 - counter] = ids_entry_of_symbol(game_, "OBJECT", a.text).number;
+        o.identifiers[4 - counter] =
+            entry_of_symbol(table(objects_, "OBJECT"), "OBJECT", a.text).number;
         --counter;
         return;
       }
@@ -459,11 +466,30 @@ class BafParser {
         continue;
       }
       const char* file = specifier_file_name(has_subrace, position);
-      const IdsEntry* e = game_.ids(file).find_symbol(item.symbol);
+      const IdsEntry* e = specifier_table(position, file).find_symbol(item.symbol);
       if (!e)
-        parse_.parse_error(format("unknown object %s specifier [%s]", file, item.symbol.c_str()));
+        parse_.parse_error(
+            format("unknown object %s specifier [%s]", file, std::string(item.symbol).c_str()));
       specifier_at(o, has_subrace, position) = e->number;
     }
+  }
+
+  // The identifier tables, each asked of the game once per parse, when the
+  // text first needs it.
+  const IdsTable& table(const IdsTable*& cached, const char* file) {
+    if (!cached) cached = &game_.ids(file);
+    return *cached;
+  }
+  const IdsTable& specifier_table(int position, const char* file) {
+    return table(specifiers_[static_cast<size_t>(position)], file);
+  }
+  // nullptr when the game has no such file; remembered either way.
+  const IdsTable* optional_table(const std::string& file) {
+    for (const auto& [name, found] : optional_tables_)
+      if (name == file) return found;
+    const IdsTable* found = game_.optional_ids(to_upper_latin1(file));
+    optional_tables_.emplace_back(file, found);
+    return found;
   }
 
   ScriptGame& game_;
@@ -471,6 +497,11 @@ class BafParser {
   BafLexer lexer_;
   BafLexeme token_;
   int depth_ = 0;
+  const IdsTable* triggers_ = nullptr;
+  const IdsTable* actions_ = nullptr;
+  const IdsTable* objects_ = nullptr;
+  std::array<const IdsTable*, 16> specifiers_{};
+  std::vector<std::pair<std::string, const IdsTable*>> optional_tables_;
 };
 
 }  // namespace
