@@ -10,6 +10,7 @@
 // Line comments run from "//" to the line feed, which they leave in place.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,7 +42,9 @@ struct BlankSyntax {
 class LexInput {
  public:
   LexInput(ParseStack& parse, std::string_view text, const BlankSyntax& syntax)
-      : parse_(parse), text_(text), syntax_(syntax) {}
+      : parse_(parse), text_(text), syntax_(syntax) {
+    for (char c : syntax.blanks) blank_[static_cast<unsigned char>(c)] = true;
+  }
 
  protected:
   // Moves past the blanks and comments at the position; an unclosed block
@@ -69,12 +72,13 @@ class LexInput {
   size_t pos_ = 0;
 
  private:
-  bool is_blank(char c) const { return syntax_.blanks.find(c) != std::string_view::npos; }
+  bool is_blank(char c) const { return blank_[static_cast<unsigned char>(c)]; }
   void skipped(std::string_view piece);
   void skip_flat_comment();
   void skip_comment_by_pieces();
 
   BlankSyntax syntax_;
+  std::array<bool, 256> blank_{};  // the syntax's blanks by byte
 };
 
 inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -41,14 +41,6 @@ void ParseStack::pop_context() {
 
 ParseContext* ParseStack::top_context() { return stack_.empty() ? nullptr : &stack_.back(); }
 
-void ParseStack::note_token(std::string_view token) {
-  if (stack_.empty()) return;
-  ParseContext& c = stack_.back();
-  c.token_length = static_cast<int>(token.size());
-  c.column += c.token_length;
-  c.last_token.assign(token);
-}
-
 void ParseStack::note_multiline_token(std::string_view token) {
   if (stack_.empty()) return;
   ParseContext& c = stack_.back();
@@ -66,19 +58,6 @@ void ParseStack::note_multiline_token(std::string_view token) {
   c.last_token.assign(token);
 }
 
-void ParseStack::note_newline() {
-  if (stack_.empty()) return;
-  ParseContext& c = stack_.back();
-  ++c.line;
-  c.column = 1;
-  c.token_length = 0;
-}
-
-void ParseStack::note_tab() {
-  if (stack_.empty()) return;
-  ParseContext& c = stack_.back();
-  c.column = c.column - (c.column % 8) + 8;
-}
 
 void ParseStack::report(const std::string& kind, const std::string& message) {
   if (stack_.empty()) {

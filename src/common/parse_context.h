@@ -39,10 +39,27 @@ class ParseStack {
   ParseContext* top_context();
   size_t depth() const { return stack_.size(); }
 
-  void note_token(std::string_view token);
+  // Called for every token and blank run: kept inline.
+  void note_token(std::string_view token) {
+    if (stack_.empty()) return;
+    ParseContext& c = stack_.back();
+    c.token_length = static_cast<int>(token.size());
+    c.column += c.token_length;
+    c.last_token.assign(token.data(), token.size());
+  }
   void note_multiline_token(std::string_view token);
-  void note_newline();
-  void note_tab();
+  void note_newline() {
+    if (stack_.empty()) return;
+    ParseContext& c = stack_.back();
+    ++c.line;
+    c.column = 1;
+    c.token_length = 0;
+  }
+  void note_tab() {
+    if (stack_.empty()) return;
+    ParseContext& c = stack_.back();
+    c.column = c.column - (c.column % 8) + 8;
+  }
 
   // Report at the top context with kind "LEXER" / "PARSE", then fail with
   // SyntaxFailure(message).

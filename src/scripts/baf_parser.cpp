@@ -1,6 +1,7 @@
 #include "scripts/baf_parser.h"
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -55,17 +56,27 @@ const char* token_name(BafToken kind) {
   return "a token";
 }
 
-// Typed values of one call, taken out by type in order.
+// Typed values of one call, taken out by type in order. A value taken is
+// marked, not removed, so taking moves nothing else.
 class TypedList {
  public:
   std::vector<TypedArg> args;
+  std::vector<char> taken;  // parallel to args
+
+  void clear() {
+    args.clear();
+    taken.clear();
+  }
+  void push_back(TypedArg arg) {
+    args.push_back(std::move(arg));
+    taken.push_back(0);
+  }
 
   std::optional<ArgValue> take(ArgType type) {
-    for (auto it = args.begin(); it != args.end(); ++it) {
-      if (it->type == type) {
-        ArgValue v = std::move(it->value);
-        args.erase(it);
-        return v;
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (!taken[i] && args[i].type == type) {
+        taken[i] = 1;
+        return std::move(args[i].value);
       }
     }
     return std::nullopt;
@@ -100,6 +111,7 @@ class TypedList {
     }
     args.insert(args.begin(), std::make_move_iterator(joined.begin()),
                 std::make_move_iterator(joined.end()));
+    taken.insert(taken.begin(), joined.size(), 0);
   }
 };
 
@@ -205,8 +217,10 @@ class BafParser {
     const IdsEntry* entry = table(triggers_, "TRIGGER").find_symbol(name);
     if (!entry) parse_.parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
     advance();
-    std::vector<SourceArg> written = call_arguments();
-    TypedList list = match(name, written, entry->parameters);
+    std::vector<SourceArg>& written = written_at(depth_);
+    call_arguments(written);
+    TypedList& list = typed_at(depth_);
+    match(name, written, entry->parameters, list);
     expect(BafToken::RParen);
     list.join_packed_strings(entry->number);
     Trigger t;
@@ -233,7 +247,9 @@ class BafParser {
           {ArgType::Object, "Actor", ""}};
       std::vector<SourceArg> written;
       written.push_back(std::move(actor));
-      a.actor = match("ActionOverride", written, kActorSignature).next_object();
+      TypedList list;
+      match("ActionOverride", written, kActorSignature, list);
+      a.actor = list.next_object();
       return a;
     }
     if (!at(BafToken::Symbol)) syntax_error("an action name");
@@ -241,8 +257,10 @@ class BafParser {
     const IdsEntry* entry = table(actions_, "ACTION").find_symbol(name);
     if (!entry) parse_.parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
     advance();
-    std::vector<SourceArg> written = call_arguments();
-    TypedList list = match(name, written, entry->parameters);
+    std::vector<SourceArg>& written = written_at(depth_);
+    call_arguments(written);
+    TypedList& list = typed_at(depth_);
+    match(name, written, entry->parameters, list);
     expect(BafToken::RParen);
     list.join_packed_strings(entry->number);
     Action a;
@@ -260,9 +278,9 @@ class BafParser {
 
   // "(" arguments, up to the closing parenthesis, which the caller takes
   // after matching so that reports point at it.
-  std::vector<SourceArg> call_arguments() {
+  void call_arguments(std::vector<SourceArg>& args) {
     expect(BafToken::LParen);
-    std::vector<SourceArg> args;
+    args.clear();
     if (!at(BafToken::RParen)) {
       args.push_back(argument());
       while (at(BafToken::Comma)) {
@@ -271,7 +289,6 @@ class BafParser {
       }
     }
     if (!at(BafToken::RParen)) syntax_error(token_name(BafToken::RParen));
-    return args;
   }
 
   SourceArg argument() {
@@ -340,17 +357,16 @@ class BafParser {
     return item;
   }
 
-  TypedList match(std::string_view name, const std::vector<SourceArg>& written,
-                  const std::vector<IdsParameter>& parameters) {
-    TypedList list;
+  void match(std::string_view name, const std::vector<SourceArg>& written,
+             const std::vector<IdsParameter>& parameters, TypedList& list) {
+    list.clear();
     size_t n = std::min(written.size(), parameters.size());
     for (size_t i = 0; i < n; ++i)
-      list.args.push_back({parameters[i].param_type, convert(name, written[i], parameters[i])});
+      list.push_back({parameters[i].param_type, convert(name, written[i], parameters[i])});
     if (written.size() < parameters.size())
       recoverable(format("Not enough arguments to [%s]. Recovering.", std::string(name).c_str()));
     else if (written.size() > parameters.size())
       recoverable(format("Too many arguments to [%s]. Recovering.", std::string(name).c_str()));
-    return list;
   }
 
   [[noreturn]] void mismatch(std::string_view name, const IdsParameter& p) {
@@ -474,6 +490,17 @@ class BafParser {
     }
   }
 
+  // Argument lists by call depth, kept from call to call so that their room
+  // is reused.
+  std::vector<SourceArg>& written_at(int depth) {
+    while (written_pool_.size() <= static_cast<size_t>(depth)) written_pool_.emplace_back();
+    return written_pool_[static_cast<size_t>(depth)];
+  }
+  TypedList& typed_at(int depth) {
+    while (typed_pool_.size() <= static_cast<size_t>(depth)) typed_pool_.emplace_back();
+    return typed_pool_[static_cast<size_t>(depth)];
+  }
+
   // The identifier tables, each asked of the game once per parse, when the
   // text first needs it.
   const IdsTable& table(const IdsTable*& cached, const char* file) {
@@ -502,6 +529,9 @@ class BafParser {
   const IdsTable* objects_ = nullptr;
   std::array<const IdsTable*, 16> specifiers_{};
   std::vector<std::pair<std::string, const IdsTable*>> optional_tables_;
+  // Deques: a reference to one list stays valid while deeper ones are added.
+  std::deque<std::vector<SourceArg>> written_pool_;
+  std::deque<TypedList> typed_pool_;
 };
 
 }  // namespace
