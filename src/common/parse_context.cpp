@@ -13,6 +13,8 @@
 
 namespace vexmoor {
 
+std::ostream& operator<<(std::ostream& out, const TokenText& text) { return out << text.view(); }
+
 void ParseStack::push_file_context(const std::string& file_name) {
   ParseContext context;
   context.file_name = file_name;
