@@ -103,15 +103,16 @@ class TypedList {
   void join_packed_strings(int32_t id) {
     int packed = packed_string_count(id);
     if (packed == 0) return;
-    std::vector<TypedArg> joined;
-    for (int i = 0; i < packed; ++i) {
+    std::array<std::string, 2> joined;  // no code packs more than two
+    for (int i = 0; i < packed && i < 2; ++i) {
       std::string name = next_string();
       std::string scope = next_string();
-      joined.push_back({ArgType::String, scope + name});
+      joined[static_cast<size_t>(i)] = std::move(scope.append(name));
     }
-    args.insert(args.begin(), std::make_move_iterator(joined.begin()),
-                std::make_move_iterator(joined.end()));
-    taken.insert(taken.begin(), joined.size(), 0);
+    for (int i = std::min(packed, 2) - 1; i >= 0; --i) {
+      args.insert(args.begin(), TypedArg{ArgType::String, std::move(joined[static_cast<size_t>(i)])});
+      taken.insert(taken.begin(), 0);
+    }
   }
 };
 
