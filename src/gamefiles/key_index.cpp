@@ -165,16 +165,7 @@ void KeyLookup::grow(const std::vector<KeyResourceEntry>& resources, size_t slot
   }
 }
 
-void KeyLookup::insert(const std::vector<KeyResourceEntry>& resources, uint32_t at) {
-  if (at >= kMaxEntries)
-    throw Failure(format("the index cannot list more than %u resources", kMaxEntries));
-  if (slots_.empty() || count_ + 1 > slots_.size() / 4 * 3)
-    grow(resources, slots_.empty() ? 16 : slots_.size() * 2);
-  const KeyResourceEntry& entry = resources[at];
-  place(resources, hash(entry.name.packed(), entry.type_code), at);
-}
-
-void KeyLookup::place(const std::vector<KeyResourceEntry>& resources, uint64_t h, uint32_t at) {
+inline void KeyLookup::place(const std::vector<KeyResourceEntry>& resources, uint64_t h, uint32_t at) {
   const KeyResourceEntry& entry = resources[at];
   size_t mask = slots_.size() - 1;
   for (size_t i = h & mask;; i = (i + 1) & mask) {
@@ -193,6 +184,15 @@ void KeyLookup::place(const std::vector<KeyResourceEntry>& resources, uint64_t h
   }
 }
 
+void KeyLookup::insert(const std::vector<KeyResourceEntry>& resources, uint32_t at) {
+  if (at >= kMaxEntries)
+    throw Failure(format("the index cannot list more than %u resources", kMaxEntries));
+  if (slots_.empty() || count_ + 1 > slots_.size() / 4 * 3)
+    grow(resources, slots_.empty() ? 16 : slots_.size() * 2);
+  const KeyResourceEntry& entry = resources[at];
+  place(resources, hash(entry.name.packed(), entry.type_code), at);
+}
+
 void KeyLookup::insert_all(const std::vector<KeyResourceEntry>& resources) {
   if (resources.size() > kMaxEntries)
     throw Failure(format("the index cannot list more than %u resources", kMaxEntries));
@@ -200,7 +200,7 @@ void KeyLookup::insert_all(const std::vector<KeyResourceEntry>& resources) {
   // The table is larger than the caches and each entry touches one slot at
   // random: the slots of the entries ahead are fetched while this one is
   // placed, their hashes kept in a ring until their turn.
-  constexpr size_t kAhead = 32;
+  constexpr size_t kAhead = 16;
   uint64_t ahead[kAhead];
   size_t n = resources.size();
   size_t mask = slots_.size() - 1;

@@ -83,9 +83,14 @@ class TlkText {
   static constexpr uint32_t kSizeMask = 0x7FFFFFFFu;
 
   void own(std::string_view text);
+  // By value: the packed members may not be bound to references.
   void swap(TlkText& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(bits_, other.bits_);
+    const char* data = data_;
+    uint32_t bits = bits_;
+    data_ = other.data_;
+    bits_ = other.bits_;
+    other.data_ = data;
+    other.bits_ = bits;
   }
 
   const char* data_ = nullptr;
