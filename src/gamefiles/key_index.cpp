@@ -287,10 +287,10 @@ KeyIndex load_key(Common& common, const std::string& file_name, std::string_view
 
     // The table was checked to lie inside the data: the records are decoded
     // straight from it.
-    index.resources.resize(resource_count);
+    index.resources.reserve(resource_count);
     const char* record = resource_count > 0 ? data.data() + resource_offset : nullptr;
     for (uint32_t i = 0; i < resource_count; ++i, record += kResourceEntrySize) {
-      KeyResourceEntry& entry = index.resources[i];
+      KeyResourceEntry& entry = index.resources.emplace_back();
       entry.name = ResourceName::from_packed(field_name(record));
       entry.type_code = load_le16(record + 8);
       uint32_t locator = load_le32(record + 10);

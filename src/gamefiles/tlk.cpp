@@ -48,12 +48,13 @@ TlkTable parse_tlk(Output& out, const std::string& file_name,
 
   // The entry table was checked to lie inside the data: the records are
   // decoded straight from it, and each text is a view of the data.
-  std::vector<TlkEntry> entries(count);
+  std::vector<TlkEntry> entries;
+  entries.reserve(count);
   const char* record = data.data() + kHeaderSize;
   for (uint32_t i = 0; i < count; ++i, record += kEntrySize) {
-    TlkEntry& entry = entries[i];
+    TlkEntry& entry = entries.emplace_back();
     entry.flags = load_le16(record);
-    entry.sound = TlkSound(std::string_view(record + 2, 8));
+    entry.sound = TlkSound::from_field(record + 2);
     entry.volume = load_le32(record + 10);
     entry.pitch = load_le32(record + 14);
     uint32_t text_offset = load_le32(record + 18);
