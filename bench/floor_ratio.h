@@ -4,8 +4,9 @@
 // same bytes, alternately, one pair per benchmark iteration; the reported
 // time is the operation's, and the counter "x_floor" is the median of the
 // pairs' ratios, so machine noise that hits both halves of a pair cancels.
-// `LiveBytes` counts the bytes the program holds on the heap (the bench
-// binary replaces the global allocation functions to keep the count).
+// `live_heap_bytes` counts the bytes held on the heap while a `HeapCounting`
+// lives (the bench binary replaces the global allocation functions to keep
+// the count).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -17,8 +18,15 @@
 
 namespace vexmoor::bench {
 
-// Bytes allocated with operator new and not yet freed.
+// Bytes allocated with operator new while counting was on and not yet freed.
 size_t live_heap_bytes();
+// Counting is on for the life of one of these.
+struct HeapCounting {
+  HeapCounting();
+  ~HeapCounting();
+  HeapCounting(const HeapCounting&) = delete;
+  HeapCounting& operator=(const HeapCounting&) = delete;
+};
 
 template <class Operation, class Floor>
 void against_floor(benchmark::State& state, Operation operation, Floor floor) {

@@ -167,6 +167,7 @@ void BM_Key_Load(benchmark::State& state) {
   against_floor(
       state,
       [&] {
+        bench::HeapCounting counting;
         size_t before = live_heap_bytes();
         KeyIndex key = load_key(q.common, inputs().key_path, load_file(q.common.out, inputs().key_path));
         held = live_heap_bytes() - before;
@@ -261,6 +262,7 @@ void BM_Tlk_Load(benchmark::State& state) {
   against_floor(
       state,
       [&] {
+        bench::HeapCounting counting;
         size_t before = live_heap_bytes();
         Bytes data = load_file(q.common.out, inputs().tlk_path);
         file_size = data.size();

@@ -47,15 +47,17 @@ void ParseStack::note_multiline_token(std::string_view token) {
   if (stack_.empty()) return;
   ParseContext& c = stack_.back();
   // The length is this token's alone: counting on from the previous token
-  // would make a report's column range cover both.
+  // would make a report's column range cover both. Each line break starts
+  // the count again.
   c.token_length = 0;
-  for (char ch : token) {
-    if (ch == '\n') {
-      note_newline();
-    } else {
-      ++c.column;
-      ++c.token_length;
-    }
+  for (size_t start = 0;;) {
+    size_t line_end = token.find('\n', start);
+    int piece = static_cast<int>((line_end == std::string_view::npos ? token.size() : line_end) - start);
+    c.column += piece;
+    c.token_length += piece;
+    if (line_end == std::string_view::npos) break;
+    note_newline();
+    start = line_end + 1;
   }
   c.last_token.assign(token);
 }

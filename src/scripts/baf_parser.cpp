@@ -87,11 +87,11 @@ class TypedList {
   }
   std::string next_string() {
     auto v = take(ArgType::String);
-    return v ? std::get<std::string>(*v) : std::string();
+    return v ? std::get<std::string>(std::move(*v)) : std::string();
   }
   ObjectSpec next_object() {
     auto v = take(ArgType::Object);
-    return v ? std::get<ObjectSpec>(*v) : ObjectSpec{};
+    return v ? std::get<ObjectSpec>(std::move(*v)) : ObjectSpec{};
   }
   Point next_point() {
     auto v = take(ArgType::Point);
