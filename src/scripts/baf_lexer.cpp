@@ -46,7 +46,13 @@ BafLexer::BafLexer(ParseStack& parse, std::string_view text) : LexInput(parse, t
 
 BafLexeme BafLexer::next() {
   BafLexeme t;
-  if (!skip_to_token()) return t;
+  next(t);
+  return t;
+}
+
+void BafLexer::next(BafLexeme& t) {
+  t = BafLexeme{};
+  if (!skip_to_token()) return;
   size_t start = pos_;
   char c = text_[pos_];
   auto invalid = [&]() {
@@ -59,7 +65,7 @@ BafLexeme BafLexer::next() {
     if (!inner) invalid();
     t.kind = c == '"' ? BafToken::Quoted : BafToken::Tilde;
     t.text = *inner;
-    return t;
+    return;
   }
 
   if (at_signed_number()) {
@@ -101,7 +107,6 @@ BafLexeme BafLexer::next() {
   }
   t.text = text_.substr(start, pos_ - start);
   parse_.note_token(t.text);
-  return t;
 }
 
 }  // namespace vexmoor

@@ -54,6 +54,8 @@ class BafLexer : private LexInput {
   // "unterminated comment"; any other character that starts no token fails
   // with "invalid character [%c]" without a report.
   BafLexeme next();
+  // The same, into `t` (a parser's current token, filled in place).
+  void next(BafLexeme& t);
 };
 
 }  // namespace vexmoor

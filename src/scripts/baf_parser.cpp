@@ -120,7 +120,7 @@ class BafParser {
  public:
   BafParser(ScriptGame& game, ParseStack& parse, std::string_view text)
       : game_(game), parse_(parse), lexer_(parse, text) {
-    token_ = lexer_.next();
+    lexer_.next(token_);
   }
 
   Script script() {
@@ -155,7 +155,7 @@ class BafParser {
     int& depth_;
   };
 
-  void advance() { token_ = lexer_.next(); }
+  void advance() { lexer_.next(token_); }
   bool at(BafToken kind) const { return token_.kind == kind; }
 
   [[noreturn]] void syntax_error(const char* expected) {

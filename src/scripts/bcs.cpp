@@ -33,9 +33,11 @@ class BcsLexer : private LexInput {
  public:
   BcsLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kBcsBlanks) {}
 
-  Token next() {
-    Token t;
-    if (!skip_to_token()) return t;
+  // Into `t`, which is the parser's current token: a token returned by value
+  // would be written field by field and read back whole, a stall per token.
+  void next(Token& t) {
+    t = Token{};
+    if (!skip_to_token()) return;
     size_t start = pos_;
     char c = text_[pos_];
     if (c == '"') {
@@ -43,7 +45,7 @@ class BcsLexer : private LexInput {
       if (!inner) invalid_character();
       t.kind = Kind::String;
       t.text = *inner;
-      return t;
+      return;
     }
     if (at_signed_number()) {
       bool negative = c == '-';
@@ -62,7 +64,7 @@ class BcsLexer : private LexInput {
       if (t.text.size() == 2) {
         t.keyword = keyword_code(t.text);
         for (uint16_t k : kKeywords)
-          if (t.keyword == k) return t;
+          if (t.keyword == k) return;
       }
       parse_.lex_error(format("invalid keyword [%s]", std::string(t.text).c_str()));
     } else if (c == '[' || c == ']' || c == '.' || c == '(' || c == ')' || c == '!') {
@@ -73,14 +75,14 @@ class BcsLexer : private LexInput {
     }
     t.text = text_.substr(start, pos_ - start);
     parse_.note_token(t.text);
-    return t;
+    return;
   }
 };
 
 class BcsParser {
  public:
   BcsParser(ParseStack& parse, std::string_view text) : parse_(parse), lexer_(parse, text) {
-    token_ = lexer_.next();
+    lexer_.next(token_);
   }
 
   Script script() {
@@ -94,7 +96,7 @@ class BcsParser {
   }
 
  private:
-  void advance() { token_ = lexer_.next(); }
+  void advance() { lexer_.next(token_); }
   bool at_keyword(std::string_view k) const {
     return token_.kind == Kind::Keyword && token_.keyword == keyword_code(k);
   }
