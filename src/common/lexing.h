@@ -63,9 +63,19 @@ class LexInput {
   std::optional<std::string_view> read_delimited(char close);
 
   // A decimal digit at the position, or a '-' right before one.
-  bool at_signed_number() const;
+  bool at_signed_number() const {
+    if (pos_ >= text_.size()) return false;
+    char c = text_[pos_];
+    return (c >= '0' && c <= '9') ||
+           (c == '-' && pos_ + 1 < text_.size() && text_[pos_ + 1] >= '0' && text_[pos_ + 1] <= '9');
+  }
   // The decimal digits at the position, read in `base` and taken modulo 2^32.
-  uint32_t read_digits(uint32_t base = 10);
+  uint32_t read_digits(uint32_t base = 10) {
+    uint32_t value = 0;
+    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9')
+      value = value * base + static_cast<uint32_t>(text_[pos_++] - '0');
+    return value;
+  }
 
   ParseStack& parse_;
   std::string_view text_;
