@@ -4,7 +4,8 @@
 // tokeniser that splits the same text into the tokens the format has
 // (words, numbers, strings, punctuation; blanks, line breaks and comments
 // skipped) and counts them, with no position keeping, look-ups or building.
-// The parse reports the median ratio as "x_floor".
+// The parse reports the median ratio as "x_floor". The dialogue benchmarks
+// still compare with a plain copy of the file's bytes.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
@@ -93,15 +94,6 @@ size_t tokenise(std::string_view text) {
   return tokens;
 }
 
-void BM_FloorCopyScriptText(benchmark::State& state) {
-  std::string text = print_bcs(false, big_script(5000));
-  for (auto _ : state) {
-    std::string copy = text;
-    benchmark::DoNotOptimize(copy.data());
-  }
-  state.SetBytesProcessed(state.iterations() * text.size());
-}
-BENCHMARK(BM_FloorCopyScriptText);
 
 void BM_ParseBcs5000(benchmark::State& state) {
   Quiet q;
