@@ -197,17 +197,19 @@ class BafParser {
 
   std::vector<Trigger> trigger_list() {
     std::vector<Trigger> list;
-    while (at(BafToken::Bang) || at(BafToken::Symbol)) list.push_back(trigger());
+    // Each one is read into its place in the list.
+    while (at(BafToken::Bang) || at(BafToken::Symbol)) trigger(list.emplace_back());
     return list;
   }
 
   std::vector<Action> action_list() {
     std::vector<Action> list;
-    while (at(BafToken::Symbol) || at(BafToken::ActionOverride)) list.push_back(action());
+    while (at(BafToken::Symbol) || at(BafToken::ActionOverride)) action(list.emplace_back());
     return list;
   }
 
-  Trigger trigger() {
+  // Fills `t`, a new trigger.
+  void trigger(Trigger& t) {
     bool negated = false;
     if (at(BafToken::Bang)) {
       negated = true;
@@ -224,7 +226,6 @@ class BafParser {
     match(name, written, entry->parameters, list);
     expect(BafToken::RParen);
     list.join_packed_strings(entry->number);
-    Trigger t;
     t.id = entry->number;
     t.negated = negated;
     t.int1 = list.next_integer();
@@ -232,17 +233,17 @@ class BafParser {
     t.string1 = list.next_string();
     t.string2 = list.next_string();
     t.object = list.next_object();
-    return t;
   }
 
-  Action action() {
+  // Fills `a`, a new action.
+  void action(Action& a) {
     Nesting nesting(depth_);
     if (at(BafToken::ActionOverride)) {
       advance();
       expect(BafToken::LParen);
       SourceArg actor = argument();
       expect(BafToken::Comma);
-      Action a = action();
+      action(a);
       if (at(BafToken::RParen)) advance();
       static const std::vector<IdsParameter> kActorSignature = {
           {ArgType::Object, "Actor", ""}};
@@ -251,7 +252,7 @@ class BafParser {
       TypedList list;
       match("ActionOverride", written, kActorSignature, list);
       a.actor = list.next_object();
-      return a;
+      return;
     }
     if (!at(BafToken::Symbol)) syntax_error("an action name");
     std::string_view name = token_.text;
@@ -264,7 +265,6 @@ class BafParser {
     match(name, written, entry->parameters, list);
     expect(BafToken::RParen);
     list.join_packed_strings(entry->number);
-    Action a;
     a.id = entry->number;
     a.target = list.next_object();
     a.target2 = list.next_object();
@@ -274,7 +274,6 @@ class BafParser {
     a.int3 = list.next_integer();
     a.string1 = list.next_string();
     a.string2 = list.next_string();
-    return a;
   }
 
   // "(" arguments, up to the closing parenthesis, which the caller takes
