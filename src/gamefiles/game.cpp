@@ -130,6 +130,10 @@ std::optional<std::string> find_in_folder(Game& game, const std::string& folder,
 Biff& open_archive(Common& common, Game& game, const std::string& archive_path) {
   auto cached = game.biff_cache.find(archive_path);
   if (cached != game.biff_cache.end()) return *cached->second;
+  // An archive that could not be opened stays unopened for the rest of the
+  // run: every later request fails the same way without trying again.
+  auto failed = game.failed_archives.find(archive_path);
+  if (failed != game.failed_archives.end()) throw Failure(failed->second);
   // Archive paths may climb out of the game folder: an index extended by a
   // conversion names the other installation's archives relative to this
   // one. They are only ever read.
@@ -142,7 +146,13 @@ Biff& open_archive(Common& common, Game& game, const std::string& archive_path) 
   }
   if (!path) path = game.folders.resolve(game.directory, archive_path);
   if (!path) path = game.directory + "/" + archive_path;
-  std::unique_ptr<Biff> biff = load_biff(common, *path);
+  std::unique_ptr<Biff> biff;
+  try {
+    biff = load_biff(common, *path);
+  } catch (const Failure& failure) {
+    game.failed_archives.emplace(archive_path, failure.what());
+    throw;
+  }
   Biff& result = *biff;
   game.biff_cache.emplace(archive_path, std::move(biff));
   return result;
@@ -166,14 +176,14 @@ LoadedResource find_raw(Common& common, Game& game, std::string_view name,
 
   const KeyResourceEntry* entry = lookup_resource(game.key, name, extension);
   if (entry) {
-    BiffLocation location = locate_in_biff(game.key, name, extension);
-    Biff& biff = open_archive(common, game, location.archive_path);
+    const std::string& archive_path = archive_path_of(game.key, *entry);
+    Biff& biff = open_archive(common, game, archive_path);
     // The entry's own type decides, so that a query in lower case still gets
     // the raw tiles of a tileset.
     Bytes contents = entry->type_code == kTilesetType
-                         ? extract_tileset(common.out, biff, location.tileset_index - 1)
-                         : extract_file(common.out, biff, location.file_index);
-    return {std::move(contents), game.directory + "/" + location.archive_path};
+                         ? extract_tileset(common.out, biff, entry->tileset_index - 1)
+                         : extract_file(common.out, biff, entry->file_index);
+    return {std::move(contents), game.directory + "/" + archive_path};
   }
 
   if (plain) {

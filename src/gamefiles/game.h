@@ -40,6 +40,8 @@ struct Game {
   std::vector<std::string> override_paths;  // directory + "/override"
   // archive path as locate_in_biff gives it -> the open archive
   std::unordered_map<std::string, std::unique_ptr<Biff>> biff_cache;
+  // archive path -> why it could not be opened; never tried again
+  std::unordered_map<std::string, std::string> failed_archives;
   TlkTable dialog;
   TextIndex dialog_index;
   std::optional<TlkTable> dialogf;
@@ -124,7 +126,9 @@ LoadedResource load_resource(Common& common, GameSet& games, Game& game, std::st
                              NameOrigin origin = NameOrigin::GameFile);
 // The open archive of an index path (as locate_in_biff gives it): from the
 // cache, else opened through the CD folders and then the game folder and
-// cached. A failure to open is passed on and nothing is cached.
+// cached. A failure to open is passed on and remembered with its message:
+// later requests for the archive fail with the same message at once, without
+// trying again or printing anything.
 Biff& open_archive(Common& common, Game& game, const std::string& archive_path);
 
 // Whether the index or the override folder has the resource, without

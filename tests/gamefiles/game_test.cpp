@@ -219,14 +219,23 @@ TEST_F(GameTest, CdPathsFromIniFiles) {
   EXPECT_EQ(r.path, path("g2") + "/data/ON_CD.bif");
 }
 
-TEST_F(GameTest, FailedArchiveIsNotCached) {
+// An archive that fails to open is tried once per run: later requests fail
+// with its first message and print nothing, even if the file appears since.
+TEST_F(GameTest, FailedArchiveIsRememberedWithItsError) {
   FixtureGame fixture;
-  fixture.add_biff_file("data\\A.bif", "X", "CRE", "x").place_biff("data\\A.bif", "");
+  fixture.add_biff_file("data\\A.bif", "X", "CRE", "x")
+      .add_biff_file("data\\A.bif", "Y", "CRE", "y")
+      .place_biff("data\\A.bif", "");
   Game game = load(fixture);
-  EXPECT_THROW(load_resource(cc.common, game, "X", "CRE"), Failure);
+  std::string first = failure_text([&] { load_resource(cc.common, game, "X", "CRE"); });
+  EXPECT_NE(first, "");
   EXPECT_TRUE(game.biff_cache.empty());
   dir.write("data/A.bif", fixture.archive_bytes("data\\A.bif"));
-  EXPECT_EQ(load_resource(cc.common, game, "X", "CRE").contents, "x");
+  cc.console.str("");
+  EXPECT_EQ(failure_text([&] { load_resource(cc.common, game, "Y", "CRE"); }), first);
+  EXPECT_EQ(failure_text([&] { load_resource(cc.common, game, "X", "CRE"); }), first);
+  EXPECT_EQ(cc.console.str(), "");
+  EXPECT_TRUE(game.biff_cache.empty());
 }
 
 TEST_F(GameTest, EncryptedTextFiles) {
