@@ -39,9 +39,9 @@ constexpr const char* kFamiliars[] = {"FAMPSD",  "FAMFER",  "FAMIMP", "FAMPSD", 
 constexpr size_t kFamiliarByte72 = 72, kFamiliarByte73 = 73;
 constexpr uint8_t kFamiliarValue72 = 84, kFamiliarValue73 = 40;
 
-// A joinable character of IWD2 is neutral until it joins; scripts whose
-// names hold an upper-case X are BG2's joinable-character scripts, which
-// IWD2 has no use for.
+// The EA an IWD2 joinable character gets, and the letter that marks the
+// scripts it is written without (an INFO rule line lets the user name a
+// replacement). Only the upper-case letter counts.
 constexpr int32_t kJoinableEa = 128;
 constexpr char kDroppedScriptMark = 'X';
 

@@ -101,7 +101,9 @@ void fix_wed_tile(ConvertContext& ctx, const std::string& cell_text, const std::
   tileset.check_section("tile map", map, cells, kCellSize);
   BytePatcher entry = tileset.sub(map + kCellSize * static_cast<uint64_t>(*cell), kCellSize);
   entry.set_u16(kOverlayMask, 0);
-  save_target_resource(ctx.rules, name, "WED", data);
+  // Saved over the file it was read from, whatever the case of its name.
+  auto [disk_name, disk_type] = split_resource_name(base_name(path));
+  save_target_resource(ctx.rules, disk_name, disk_type, data);
 }
 
 }  // namespace vexmoor

@@ -256,7 +256,7 @@ void Dispatcher::run_converter(const std::string& key, const std::string& new_na
   auto found = converters_.find(key);
   if (found == converters_.end())
     throw Failure("cannot convert " + key.substr(0, key.find('/')) + ": not yet supported");
-  ConvertContext convert{ctx_.rules_context(), ctx_.config.convert, ctx_.random};
+  ConvertContext convert = ctx_.convert_context();
   found->second(convert, new_name, name);
 }
 

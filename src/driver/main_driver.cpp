@@ -30,7 +30,6 @@
 #include "common/latin1.h"
 #include "common/options.h"
 #include "gamefiles/folder_lookup.h"
-#include "convert/tileset_fixups.h"
 #include "driver/batch_steps.h"
 #include "driver/global_config.h"
 #include "driver/run_context.h"
@@ -83,6 +82,7 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
                 [&](const std::string& word) {
                   auto [name, type] = split_resource_name(to_upper_latin1(word));
                   ctx.specific_files.insert(ctx.specific_files.begin(), {name, type});
+                  ctx.games.user_named.insert(user_resource_key(name, type));
                 },
                 kUsage);
   Output& out = ctx.common.out;
@@ -129,11 +129,7 @@ void convert_resources(RunContext& ctx) {
     std::vector<ResourcePair> specific = ctx.specific_files;
     for (const auto& [name, type] : specific) ctx.convert_resource(name, type);
   }
-  // The fix-ups again, on the tilesets as this walk converted them.
-  if (ctx.tileset_fixups_after_walk) {
-    ConvertContext convert{ctx.rules_context(), ctx.config.convert, ctx.random};
-    apply_tileset_fixups(convert);
-  }
+  fix_up_tilesets_after_walk(ctx);
 }
 
 // A Target file in the current directory under the spelling the

@@ -52,13 +52,20 @@ struct RunContext {
   std::vector<ResourcePair> specific_files;
   // Converted resources per type.
   std::map<std::string, int> conversion_counts;
-  // Whether the tileset fix-ups ran as a batch step: they run once more
-  // after the walk (see fix_up_tilesets).
-  bool tileset_fixups_after_walk = false;
   // The signal that asked the run to stop (install_stop_handlers), checked
   // at every resource boundary; nullptr when nothing can stop the run.
   const StopSignal* stop_signal = nullptr;
 
+  // Whether the tileset fix-ups ran as a batch step, so that they run once
+  // more after the walk; the fix-up files that found no converted tileset
+  // (before the walk, then after it).
+  bool tileset_fixups_after_walk = false;
+  std::vector<std::string> pending_tileset_fixups;
+
+  // The view of this run that converters work with.
+  ConvertContext convert_context() {
+    return ConvertContext{rules_context(), config.convert, random};
+  }
   // The view of this run that rule code works with.
   RulesContext rules_context() {
     return RulesContext{common, games, config.source_variant, config.target_variant,

@@ -117,7 +117,7 @@ void list_item(Listing& l, const std::string& name, const Bytes& data) {
   l.text += "identified description:\n";
   int32_t description = item.identified_description;
   if (description >= 0 && static_cast<size_t>(description) < l.game.dialog.size())
-    l.text += l.game.dialog[static_cast<size_t>(description)].text + "\n";
+    l.text += std::string(l.game.dialog[static_cast<size_t>(description)].text.view()) + "\n";
   else
     l.text += format("<Invalid Strref %d>\n", description);
 }

@@ -95,6 +95,12 @@ TEST_F(TileFixupTest, OneCellIsClearedAndTheTilesetSavedAgain) {
   fix_wed_tile(run, " 2\r", dir / "vexmoor/weds/fw2600.tiles");
   EXPECT_EQ(cell_words(output("FW2600.WED"), 6), (std::vector<uint16_t>{1, 1, 0, 1}));
   EXPECT_NE(console.str().find("FW2600.WED] saved, 92 bytes\n"), std::string::npos);
+
+  // A tileset whose file name has another case is saved over that file.
+  write_file_with_parents(override_path("fw2700.wed"), bg1_tileset("FW2700", 1, 1, {1}));
+  fix_wed_tile(run, "0", dir / "vexmoor/weds/FW2700.tiles");
+  EXPECT_EQ(cell_words(output("fw2700.wed"), 6), (std::vector<uint16_t>{0}));
+  EXPECT_FALSE(written("FW2700.WED"));
 }
 
 TEST_F(TileFixupTest, BadCellsStopWithoutWritingAnything) {

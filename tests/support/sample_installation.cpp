@@ -64,21 +64,14 @@ void write_bg2_target(const std::string& dir, const std::string& source_dir,
   g.add_file("override/.keep", "");
   g.write(dir);
 
-  write_file_with_parents(dir + "/vexmoor/configuration",
-                          "// Sample configuration, written by make_sample.\n"
-                          "~source.variant~ [ ~BG1~ ]\n"
-                          "~target.variant~ [ ~BG2~ ]\n"
-                          "~error.files.in~ [ ~vexmoor/errors~ ]\n"
-                          "~source~ [ ~" +
-                              source_dir +
-                              "~ ]\n"
-                              "~target~ [ ~" +
-                              dir +
-                              "~ ]\n"
-                              "~convert.2da.strref~ [ ~CHARSTR~ ]\n"
-                              "~parse.rules.in~ [ ~vexmoor/rules~ ]\n"
-                              "~set.strref~ ~1~ ~Converted with Vexmoor~\n"
-                              "~backup.files.in~ [ ~vexmoor/backup~ ]\n");
+  std::string configuration = "// Sample configuration, written by make_sample.\n";
+  configuration += "~source.variant~ [ ~BG1~ ]\n~target.variant~ [ ~BG2~ ]\n";
+  configuration += "~error.files.in~ [ ~vexmoor/errors~ ]\n";
+  configuration += "~source~ [ ~" + source_dir + "~ ]\n~target~ [ ~" + dir + "~ ]\n";
+  configuration += "~convert.2da.strref~ [ ~CHARSTR~ ]\n~parse.rules.in~ [ ~vexmoor/rules~ ]\n";
+  configuration += "~set.strref~ ~1~ ~Converted with Vexmoor~\n";
+  configuration += "~backup.files.in~ [ ~vexmoor/backup~ ]\n";
+  write_file_with_parents(dir + "/vexmoor/configuration", configuration);
   write_file_with_parents(dir + "/vexmoor/rules/animations.rules",
                           "// Source animations that keep their names.\n"
                           "~MBASG1.convert_animation~ [ ~MBASG1.BAM~ ]\n");
@@ -115,20 +108,14 @@ void write_iwd2_target(const std::string& dir, const std::string& source_dir) {
   g.add_file("override/.keep", "");
   g.write(dir);
 
-  write_file_with_parents(dir + "/vexmoor/configuration",
-                          "// Sample configuration, written by make_sample.\n"
-                          "~source.variant~ [ ~BG2~ ]\n"
-                          "~target.variant~ [ ~IWD2~ ]\n"
-                          "~error.files.in~ [ ~vexmoor/errors~ ]\n"
-                          "~source~ [ ~" +
-                              source_dir +
-                              "~ ]\n"
-                              "~target~ [ ~" +
-                              dir +
-                              "~ ]\n"
-                              "~premade.npc.directory~ [ ~vexmoor/premade~ ]\n"
-                              "~parse.rules.in~ [ ~vexmoor/rules~ ]\n"
-                              "~backup.files.in~ [ ~vexmoor/backup~ ]\n");
+  std::string configuration = "// Sample configuration, written by make_sample.\n";
+  configuration += "~source.variant~ [ ~BG2~ ]\n~target.variant~ [ ~IWD2~ ]\n";
+  configuration += "~error.files.in~ [ ~vexmoor/errors~ ]\n";
+  configuration += "~source~ [ ~" + source_dir + "~ ]\n~target~ [ ~" + dir + "~ ]\n";
+  configuration += "~premade.npc.directory~ [ ~vexmoor/premade~ ]\n";
+  configuration += "~parse.rules.in~ [ ~vexmoor/rules~ ]\n";
+  configuration += "~backup.files.in~ [ ~vexmoor/backup~ ]\n";
+  write_file_with_parents(dir + "/vexmoor/configuration", configuration);
   write_file_with_parents(dir + "/vexmoor/rules/creatures.rules",
                           iwd2_creature_rules(kSampleShape));
   write_file_with_parents(dir + "/vexmoor/tra/english/vexmoor.tra",
