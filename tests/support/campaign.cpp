@@ -471,7 +471,7 @@ CampaignShape bg1_sized_campaign() {
   shape.stores = 120;
   shape.scripts = 400;
   shape.spells_per_school = 120;
-  shape.extra_strings = 21000;
+  shape.extra_strings = 24500;
   return shape;
 }
 
