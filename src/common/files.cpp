@@ -165,11 +165,16 @@ void write_file(const std::string& file_name, std::string_view bytes) {
   if (::close(fd.release()) != 0) throw Failure(system_error_text(file_name));
 }
 
-void write_file_replacing(const std::string& file_name, std::string_view bytes,
-                          Durability durability) {
+namespace {
+
+// The classic replacing write: a temporary file under the final name plus
+// kTemporarySuffix, renamed over the final name once complete.
+bool write_through_temporary(const std::string& file_name, std::string_view bytes,
+                             Durability durability) {
   std::string temporary = file_name + kTemporarySuffix;
   try {
-    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
+    bool existed = file_exists(file_name);
+    Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.get() < 0) throw Failure(system_error_text(temporary));
     write_exactly(fd.get(), bytes.data(), bytes.size(), temporary);
     if (durability == Durability::Synced && ::fsync(fd.get()) != 0 && errno != EINVAL)
@@ -177,10 +182,83 @@ void write_file_replacing(const std::string& file_name, std::string_view bytes,
     if (::close(fd.release()) != 0) throw Failure(system_error_text(temporary));
     if (std::rename(temporary.c_str(), file_name.c_str()) != 0)
       throw Failure(system_error_text(file_name));
+    return existed;
   } catch (const Failure&) {
     ::unlink(temporary.c_str());
     throw;
   }
+}
+
+#ifdef O_TMPFILE
+// The folder part of a path, "." for a bare name.
+std::string folder_of(const std::string& file_name) {
+  size_t slash = file_name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return file_name.substr(0, slash);
+}
+
+enum class Linked { Created, Replaced, Unsupported };
+
+// The same write through a file that has no name until it is complete
+// (O_TMPFILE): a new file then costs one entry in the folder instead of a
+// temporary entry, a rename and a removal, which in a folder of thousands
+// of files is most of a save's work. A file that exists already is replaced
+// by giving the complete file the temporary name and renaming it over. File
+// systems without unnamed files are reported as Unsupported before anything
+// is written.
+Linked write_through_unnamed_file(const std::string& file_name, std::string_view bytes,
+                                  Durability durability) {
+  std::string temporary = file_name + kTemporarySuffix;
+  Descriptor fd(::open(folder_of(file_name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return Linked::Unsupported;
+  write_exactly(fd.get(), bytes.data(), bytes.size(), temporary);
+  if (durability == Durability::Synced && ::fsync(fd.get()) != 0 && errno != EINVAL)
+    throw Failure(system_error_text(temporary));
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd.get());
+  auto link_as = [&](const std::string& name) {
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  };
+  if (link_as(file_name)) {
+    if (::close(fd.release()) != 0) {
+      std::string failure = system_error_text(file_name);
+      ::unlink(file_name.c_str());
+      throw Failure(failure);
+    }
+    return Linked::Created;
+  }
+  // Without /proc the file cannot be given a name: write it the classic way.
+  if (errno != EEXIST) return Linked::Unsupported;
+  // A temporary file left by a run that was stopped is replaced, as the
+  // classic write truncates it.
+  if (!link_as(temporary) && !(errno == EEXIST && ::unlink(temporary.c_str()) == 0 &&
+                               link_as(temporary)))
+    throw Failure(system_error_text(temporary));
+  try {
+    if (::close(fd.release()) != 0) throw Failure(system_error_text(temporary));
+    if (std::rename(temporary.c_str(), file_name.c_str()) != 0)
+      throw Failure(system_error_text(file_name));
+  } catch (const Failure&) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  return Linked::Replaced;
+}
+#endif
+
+}  // namespace
+
+bool write_file_replacing(const std::string& file_name, std::string_view bytes,
+                          Durability durability) {
+#ifdef O_TMPFILE
+  switch (write_through_unnamed_file(file_name, bytes, durability)) {
+    case Linked::Created: return false;
+    case Linked::Replaced: return true;
+    case Linked::Unsupported: break;
+  }
+#endif
+  return write_through_temporary(file_name, bytes, durability);
 }
 
 bool make_directories(const std::string& directory) {

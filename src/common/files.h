@@ -49,11 +49,13 @@ void write_file(const std::string& file_name, std::string_view bytes);
 // rename: the Target's tables, the index, backups and saved originals do;
 // converted resources, which the next run writes again, need not.
 enum class Durability { Synced, Unsynced };
-// Write to a temporary file in the same folder (the name followed by
-// kTemporarySuffix) and rename it over the old one once complete; on a
-// failure the temporary file is removed and the old file is left as it was.
+// Write the whole file before it takes the final name: a new file gets its
+// name once complete, an old one is replaced by a temporary file in the same
+// folder (the name followed by kTemporarySuffix) renamed over it. On a
+// failure no temporary file is left and the old file is left as it was.
+// True when a file of that name existed and was replaced.
 inline constexpr const char* kTemporarySuffix = ".vexmoor-new";
-void write_file_replacing(const std::string& file_name, std::string_view bytes,
+bool write_file_replacing(const std::string& file_name, std::string_view bytes,
                           Durability durability = Durability::Synced);
 // Create a directory and its parents; true when it exists afterwards.
 bool make_directories(const std::string& directory);

@@ -44,9 +44,16 @@ std::string joined(const std::string& folder, std::string_view name) {
 
 }  // namespace
 
-const FolderLookup::Listing* FolderLookup::listing_of(const std::string& folder) {
+const FolderLookup::Listing* FolderLookup::listing_of(const std::string& folder,
+                                                      const struct stat* known) {
   struct stat info;
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (known) {
+    info = *known;
+  } else if (::stat(folder.c_str(), &info) != 0) {
+    listings_.erase(folder);
+    return nullptr;
+  }
+  if (!S_ISDIR(info.st_mode)) {
     listings_.erase(folder);
     return nullptr;
   }
@@ -92,20 +99,45 @@ std::optional<std::string> FolderLookup::resolve(const std::string& folder,
   struct stat info;
   if (::stat(exact.c_str(), &info) == 0) return exact;
 
+  // Component by component. The folder a listing is read from was just
+  // found by a stat of its own, which also gives its modification time; and
+  // when every folder above the last component exists as spelled, the last
+  // one is the exact path that was just found missing.
   std::string current = folder;
-  for (std::string_view part : parts) {
-    std::string candidate = joined(current, part);
-    if (::stat(candidate.c_str(), &info) == 0) {
-      current = std::move(candidate);
-      continue;
+  bool exact_so_far = true;
+  bool current_known = false;  // `info` holds the stat of `current`
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    if (!(exact_so_far && i + 1 == parts.size())) {
+      std::string candidate = joined(current, part);
+      if (::stat(candidate.c_str(), &info) == 0) {
+        current = std::move(candidate);
+        current_known = true;
+        continue;
+      }
     }
-    const Listing* listing = listing_of(current.empty() ? std::string(".") : current);
+    const Listing* listing = current.empty()
+                                 ? listing_of(".", nullptr)
+                                 : listing_of(current, current_known ? &info : nullptr);
     if (!listing) return std::nullopt;
     auto found = listing->names.find(to_upper_ascii(part));
     if (found == listing->names.end()) return std::nullopt;
     current = joined(current, found->second);
+    exact_so_far = false;
+    current_known = false;
   }
   return current;
+}
+
+std::string FolderLookup::made_folder(const std::string& folder, std::string_view name) {
+  std::string key = folder;
+  key += '\0';
+  key.append(name);
+  auto known = made_folders_.find(key);
+  if (known != made_folders_.end()) return known->second;
+  std::string path = path_in_game_folder(*this, folder, name);
+  if (make_directories(path)) made_folders_.emplace(std::move(key), path);
+  return path;
 }
 
 std::optional<std::string> FolderLookup::resolve_nonempty_file(const std::string& folder,

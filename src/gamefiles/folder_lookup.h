@@ -10,6 +10,8 @@
 // change that a later change could carry the same time stamp.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +32,17 @@ class FolderLookup {
   // Tells the cache that `name` was just created in `folder`, so that a
   // cached listing stays usable without being read again.
   void note_written(const std::string& folder, const std::string& name);
-  // Forgets every cached listing.
-  void clear() { listings_.clear(); }
+  // The sub-folder `name` of `folder` as path_in_game_folder finds it,
+  // created with its parents when missing. A folder that exists afterwards
+  // is remembered: later calls for it make no system call, so a folder that
+  // is removed while it is remembered is not made again. One that cannot be
+  // made is tried again on the next call.
+  std::string made_folder(const std::string& folder, std::string_view name);
+  // Forgets every cached listing and remembered folder.
+  void clear() {
+    listings_.clear();
+    made_folders_.clear();
+  }
 
  private:
   struct Listing {
@@ -40,9 +51,12 @@ class FolderLookup {
     // upper-cased name -> the name on disk (the first in byte order)
     std::unordered_map<std::string, std::string> names;
   };
-  const Listing* listing_of(const std::string& folder);
+  // `known`: the folder's stat when the caller has just taken it.
+  const Listing* listing_of(const std::string& folder, const struct stat* known);
 
   std::unordered_map<std::string, Listing> listings_;
+  // folder + '\0' + name -> the folder made_folder found or made
+  std::unordered_map<std::string, std::string> made_folders_;
 };
 
 // A file name inside a game folder: the exact name when it exists, else the

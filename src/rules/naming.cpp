@@ -323,11 +323,12 @@ std::string target_override_path(RulesContext& ctx, const std::string& name,
 
 namespace {
 
+// The override folder is found (or made) by the first save and remembered,
+// so a save touches nothing in the file system but its own file.
 std::string prepared_override_path(RulesContext& ctx, const std::string& name,
                                    const std::string& type) {
-  std::string path = target_override_path(ctx, name, type);
-  make_directories(path.substr(0, path.rfind('/')));
-  return path;
+  Game& target = ctx.target();
+  return join_under(target.folders.made_folder(target.directory, "override"), name + "." + type);
 }
 
 // Keeps the Target's cached listing of its override folder true, so that
@@ -346,11 +347,11 @@ void note_saved(RulesContext& ctx, const std::string& path, bool existed) {
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
                           std::string_view bytes) {
   std::string path = prepared_override_path(ctx, name, type);
-  bool existed = file_exists(path);
   // A converted resource is written again by the next run, so it is not
-  // synced; the rename alone keeps a stopped run from leaving half a file.
-  ctx.common.timers.time_nested("saving files",
-                                [&] { write_file_replacing(path, bytes, Durability::Unsynced); });
+  // synced; the replacing write alone keeps a stopped run from leaving half
+  // a file.
+  bool existed = ctx.common.timers.time_nested(
+      "saving files", [&] { return write_file_replacing(path, bytes, Durability::Unsynced); });
   note_saved(ctx, path, existed);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
                                static_cast<int>(bytes.size()));
@@ -360,11 +361,10 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
                                const std::string& type,
                                const std::function<void(Bytes&)>& writer) {
   std::string path = prepared_override_path(ctx, name, type);
-  bool existed = file_exists(path);
   Bytes contents;
   writer(contents);
-  ctx.common.timers.time_nested(
-      "saving files", [&] { write_file_replacing(path, contents, Durability::Unsynced); });
+  bool existed = ctx.common.timers.time_nested(
+      "saving files", [&] { return write_file_replacing(path, contents, Durability::Unsynced); });
   note_saved(ctx, path, existed);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());
 }

@@ -155,5 +155,50 @@ TEST(FileHelpers, WritesCreateOrReplaceWholeFiles) {
   EXPECT_TRUE(is_directory("p/q/r"));
 }
 
+// A replacing write tells whether the name was taken before, since the
+// saves record the files a run added; whatever the case, it leaves the
+// complete file under its name and no temporary file behind.
+TEST(FileHelpers, ReplacingWritesReportWhetherTheFileExisted) {
+  struct Row {
+    const char* name;
+    const char* old_contents;        // nullptr: no file before
+    const char* stale_temporary;     // left by a stopped run; nullptr: none
+    bool replaced;
+  };
+  const Row rows[] = {
+      {"a new file", nullptr, nullptr, false},
+      {"an old file", "old", nullptr, true},
+      {"an old file and a stale temporary", "old", "half", true},
+      {"an empty old file", "", nullptr, true},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    if (row.old_contents) dir.write("f/a", row.old_contents);
+    if (row.stale_temporary) dir.write("f/a.vexmoor-new", row.stale_temporary);
+    make_directories("f");
+    for (Durability durability : {Durability::Synced, Durability::Unsynced}) {
+      bool replaced = write_file_replacing("f/a", "new", durability);
+      EXPECT_EQ(replaced, row.replaced || durability == Durability::Unsynced) << row.name;
+    }
+    EXPECT_EQ(dir.read("f/a"), "new") << row.name;
+    EXPECT_FALSE(file_exists("f/a.vexmoor-new")) << row.name;
+  }
+}
+
+TEST(FileHelpers, AFailedReplacingWriteNamesTheTemporaryFileAndKeepsTheOldOne) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  EXPECT_EQ(failure_text([] { write_file_replacing("no/folder/a", "x"); }),
+            "no/folder/a.vexmoor-new: No such file or directory");
+  // A folder in the way of the temporary name: the old file cannot be
+  // replaced, and stays.
+  dir.write("a", "old");
+  make_directories("a.vexmoor-new");
+  EXPECT_EQ(failure_text([] { write_file_replacing("a", "new"); }),
+            "a.vexmoor-new: Is a directory");
+  EXPECT_EQ(dir.read("a"), "old");
+}
+
 }  // namespace
 }  // namespace vexmoor
