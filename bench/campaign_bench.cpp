@@ -6,15 +6,17 @@
 // whole campaign. The floor is the copy floor: reading every archive, the
 // index and the string table of the Source and writing as many bytes as the
 // run wrote (its override files, string table and index). A second floor
-// writes those bytes into as many files as the run wrote, each through a
-// temporary file and a rename like the program's saves: most of a run's
-// time is the file system's work on thousands of files in one folder.
+// writes those bytes into as many files as the run wrote, each the plain
+// safe way: a temporary file, written, closed and renamed over the final
+// name (the floor does this itself, so it stays the same when the
+// program's own writes change). Most of a run's time is the file system's
+// work on thousands of files in one folder.
 //
 // Each of generation, conversion and floors runs in a child process, so the
 // conversion's peak resident memory is its own. Counters: `x_floor` the
 // conversion's CPU time over the floor's, `x_floor_wall` the same in wall
-// time, `x_files_floor` the CPU time over the second floor's,
-// `peak_rss_MB`, the sizes of the two string tables and the two indexes
+// time, `x_files_floor` the CPU time over the second floor's, `run_user_s`
+// and `run_sys_s` the conversion's user and system time, `peak_rss_MB`, the sizes of the two string tables and the two indexes
 // after the run (`tables_MB` their sum) and the Source's index entries.
 // Argument 0 runs the small sample campaign, 1 the BG1-sized one.
 #include <benchmark/benchmark.h>
@@ -45,6 +47,8 @@ using namespace vexmoor::testing;
 
 struct ChildCost {
   double cpu_seconds;
+  double user_seconds;
+  double system_seconds;
   double wall_seconds;
   long peak_rss_kb;
 };
@@ -71,7 +75,8 @@ ChildCost in_child(const std::function<int()>& work) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("child failed with status " + std::to_string(WEXITSTATUS(status)));
   auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), wall, usage.ru_maxrss};
+  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_utime),
+          seconds(usage.ru_stime), wall, usage.ru_maxrss};
 }
 
 uint64_t size_of(const std::string& path) {
@@ -124,10 +129,13 @@ int copy_floor(const SampleInstallation& sample, uint64_t bytes, uint64_t files,
   benchmark::DoNotOptimize(read);
   fs::create_directories(out);
   if (files > 0) {
-    const std::string piece(bytes / files + 1, 'x');
-    for (uint64_t n = 0; n < files; ++n)
-      write_file_replacing(out + "/copy" + std::to_string(n),
-                           std::string_view(piece).substr(0, bytes / files), Durability::Unsynced);
+    const std::string piece(bytes / files, 'x');
+    for (uint64_t n = 0; n < files; ++n) {
+      std::string name = out + "/copy" + std::to_string(n);
+      write_file(name + kTemporarySuffix, piece);
+      if (std::rename((name + kTemporarySuffix).c_str(), name.c_str()) != 0)
+        throw std::runtime_error("rename failed: " + name);
+    }
     return 0;
   }
   const std::string piece(1 << 20, 'x');
@@ -175,6 +183,8 @@ void BM_CampaignConversion(benchmark::State& state) {
     state.counters["x_floor_wall"] = run.wall_seconds / floor.wall_seconds;
     state.counters["x_files_floor"] = run.cpu_seconds / files_floor.cpu_seconds;
     state.counters["run_cpu_s"] = run.cpu_seconds;
+    state.counters["run_user_s"] = run.user_seconds;
+    state.counters["run_sys_s"] = run.system_seconds;
     state.counters["floor_cpu_s"] = floor.cpu_seconds;
     state.counters["peak_rss_MB"] = run.peak_rss_kb / 1024.0;
     state.counters["source_tlk_MB"] = source_tlk / 1048576.0;
