@@ -1,5 +1,7 @@
 #include "scripts/baf_lexer.h"
 
+#include <array>
+
 #include "common/error.h"
 #include "common/format.h"
 #include "common/lexing.h"
@@ -8,9 +10,15 @@ namespace vexmoor {
 
 namespace {
 
-bool is_word_char(char c) {
-  return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '#' || c == '-';
-}
+constexpr std::array<bool, 256> kWordChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                    (c >= '0' && c <= '9') || c == '_' || c == '#' || c == '-';
+  return table;
+}();
+
+bool is_word_char(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
 
 // Letters compared without regard to case; `upper` is in capitals.
 bool is_keyword(std::string_view word, std::string_view upper) {

@@ -8,6 +8,7 @@
 #include "common/error.h"
 #include "common/format.h"
 #include "common/latin1.h"
+#include "gamefiles/not_found.h"
 #include "scripts/baf_lexer.h"
 
 namespace vexmoor {
@@ -67,8 +68,8 @@ class TypedList {
     args.clear();
     taken.clear();
   }
-  void push_back(TypedArg arg) {
-    args.push_back(std::move(arg));
+  void push_back(ArgType type, ArgValue&& value) {
+    args.push_back(TypedArg{type, std::move(value)});
     taken.push_back(0);
   }
 
@@ -201,11 +202,17 @@ class BafParser {
     expect(BafToken::EndKeyword);
   }
 
+  // Room for the usual number of entries at once: growing a list one entry
+  // at a time would move its large records again and again.
+  static constexpr size_t kListRoom = 4;
+
   void trigger_list(std::vector<Trigger>& list) {
+    if (at(BafToken::Bang) || at(BafToken::Symbol)) list.reserve(kListRoom);
     while (at(BafToken::Bang) || at(BafToken::Symbol)) trigger(list.emplace_back());
   }
 
   void action_list(std::vector<Action>& list) {
+    if (at(BafToken::Symbol) || at(BafToken::ActionOverride)) list.reserve(kListRoom);
     while (at(BafToken::Symbol) || at(BafToken::ActionOverride)) action(list.emplace_back());
   }
 
@@ -370,7 +377,7 @@ class BafParser {
     list.clear();
     size_t n = std::min(written.size(), parameters.size());
     for (size_t i = 0; i < n; ++i)
-      list.push_back({parameters[i].param_type, convert(name, written[i], parameters[i])});
+      list.push_back(parameters[i].param_type, convert(name, written[i], parameters[i]));
     if (written.size() < parameters.size())
       recoverable(format("Not enough arguments to [%s]. Recovering.", std::string(name).c_str()));
     else if (written.size() > parameters.size())
@@ -454,7 +461,7 @@ class BafParser {
     using K = SourceArg::Kind;
     switch (a.kind) {
       case K::Symbol:
-        o.identifiers[0] = entry_of_symbol(table(objects_, "OBJECT"), "OBJECT", a.text).number;
+        o.identifiers[0] = object_function(a.text);
         --counter;
         return;
       case K::Quoted:
@@ -470,12 +477,19 @@ class BafParser {
       case K::Call: {
         fill_compound(o, *a.inner, counter);
         if (counter < 0) throw Failure("assign to unknown compound position");
-        o.identifiers[4 - counter] =
-            entry_of_symbol(table(objects_, "OBJECT"), "OBJECT", a.text).number;
+        o.identifiers[4 - counter] = object_function(a.text);
         --counter;
         return;
       }
     }
+  }
+
+  // The OBJECT.IDS number of a function name; fails with NotFound.
+  int32_t object_function(std::string_view symbol) {
+    const IdsEntry* e = table(objects_, "OBJECT").find_symbol(symbol);
+    if (!e)
+      throw NotFound(format("[%s] not found in OBJECT.IDS", std::string(symbol).c_str()));
+    return e->number;
   }
 
   void set_specifiers(ObjectSpec& o, const std::vector<BracketItem>& items) {
