@@ -78,8 +78,10 @@ class LexInput {
   // The decimal digits at the position, read in `base` and taken modulo 2^32.
   uint32_t read_digits(uint32_t base = 10) {
     uint32_t value = 0;
-    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9')
-      value = value * base + static_cast<uint32_t>(text_[pos_++] - '0');
+    size_t at = pos_;  // a local index: the bytes read could alias the member
+    while (at < text_.size() && text_[at] >= '0' && text_[at] <= '9')
+      value = value * base + static_cast<uint32_t>(text_[at++] - '0');
+    pos_ = at;
     return value;
   }
 

@@ -80,6 +80,13 @@ struct Biff {
   // and the rest reads as zero.
   size_t last_block = SIZE_MAX;
   Bytes last_block_data;
+  // Plain archives: bytes [window_start, window_start + window.size()) of
+  // the file, read ahead of small requests into window_room (made on first
+  // use, then reused).
+  static constexpr size_t kWindowSize = size_t{1} << 18;
+  Bytes window_room;
+  std::string_view window;
+  uint64_t window_start = 0;
 };
 
 // Opens and parses an archive ("unmarshal BIFF" / "unmarshal compressed

@@ -88,7 +88,10 @@ void BafLexer::next(BafLexeme& t) {
     t.kind = BafToken::Number;
     t.number = static_cast<int32_t>(negative ? 0u - value : value);
   } else if (is_ascii_letter(c)) {
-    while (pos_ < text_.size() && is_word_char(text_[pos_])) ++pos_;
+    // Scanned with a local index: the bytes read could alias the member.
+    size_t end = pos_ + 1;
+    while (end < text_.size() && is_word_char(text_[end])) ++end;
+    pos_ = end;
     t.kind = keyword_of(text_.substr(start, pos_ - start));
   } else if (c == '@') {
     ++pos_;
