@@ -36,7 +36,7 @@ void LexInput::skip_blanks_and_comments() {
   }
 }
 
-bool LexInput::skip_to_token() {
+bool LexInput::skip_to_token_past_blanks() {
   skip_blanks_and_comments();
   if (pos_ < text_.size()) return true;
   parse_.note_token("");

@@ -44,6 +44,8 @@ class LexInput {
   LexInput(ParseStack& parse, std::string_view text, const BlankSyntax& syntax)
       : parse_(parse), text_(text), syntax_(syntax) {
     for (char c : syntax.blanks) blank_[static_cast<unsigned char>(c)] = true;
+    skippable_ = blank_;
+    skippable_['\n'] = skippable_['\t'] = skippable_['/'] = true;
   }
 
  protected:
@@ -51,7 +53,11 @@ class LexInput {
   // comment is the lexer error "unterminated comment".
   void skip_blanks_and_comments();
   // The same, then false at the end of the text, noted as an empty token.
-  bool skip_to_token();
+  // Most tokens follow another one directly: that is told at once.
+  bool skip_to_token() {
+    if (pos_ < text_.size() && !skippable_[static_cast<unsigned char>(text_[pos_])]) return true;
+    return skip_to_token_past_blanks();
+  }
 
   // Notes the character at the position and fails with the lexer error
   // "invalid character [%c]".
@@ -72,8 +78,10 @@ class LexInput {
   // The decimal digits at the position, read in `base` and taken modulo 2^32.
   uint32_t read_digits(uint32_t base = 10) {
     uint32_t value = 0;
-    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9')
-      value = value * base + static_cast<uint32_t>(text_[pos_++] - '0');
+    size_t at = pos_;  // a local index: the bytes read could alias the member
+    while (at < text_.size() && text_[at] >= '0' && text_[at] <= '9')
+      value = value * base + static_cast<uint32_t>(text_[at++] - '0');
+    pos_ = at;
     return value;
   }
 
@@ -83,12 +91,15 @@ class LexInput {
 
  private:
   bool is_blank(char c) const { return blank_[static_cast<unsigned char>(c)]; }
+  bool skip_to_token_past_blanks();
   void skipped(std::string_view piece);
   void skip_flat_comment();
   void skip_comment_by_pieces();
 
   BlankSyntax syntax_;
   std::array<bool, 256> blank_{};  // the syntax's blanks by byte
+  // The bytes that may start something to skip: blanks, line feed, tab, '/'.
+  std::array<bool, 256> skippable_{};
 };
 
 inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -28,7 +28,7 @@ class TokenText {
  public:
   void assign(std::string_view text) {
     if (text.size() < sizeof inline_) {
-      std::memcpy(inline_, text.data(), text.size());
+      copy_short(text.data(), text.size());
       inline_[text.size()] = '\0';
       size_ = text.size();
       long_ = false;
@@ -46,6 +46,25 @@ class TokenText {
   friend std::ostream& operator<<(std::ostream& out, const TokenText& text);
 
  private:
+  // Most tokens are a few bytes long: they are copied with at most two
+  // overlapping moves of a fixed width each, which the compiler keeps
+  // inline, rather than a call to memcpy. `n` is below sizeof inline_.
+  void copy_short(const char* from, size_t n) {
+    if (n >= 16) {
+      std::memcpy(inline_, from, n);
+    } else if (n >= 8) {
+      std::memcpy(inline_, from, 8);
+      std::memcpy(inline_ + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+      std::memcpy(inline_, from, 4);
+      std::memcpy(inline_ + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+      inline_[0] = from[0];
+      inline_[n / 2] = from[n / 2];
+      inline_[n - 1] = from[n - 1];
+    }
+  }
+
   char inline_[48] = {};
   size_t size_ = 0;
   bool long_ = false;

@@ -42,13 +42,35 @@ size_t read_at(int fd, char* buffer, size_t count, uint64_t position, const std:
   return done;
 }
 
-Bytes read_exactly_at(const Biff& biff, uint64_t position, uint64_t count) {
+Bytes read_exactly_at(Biff& biff, uint64_t position, uint64_t count) {
   // Checked before allocating: a damaged size must not become a huge buffer.
   uint64_t available = position < biff.disk_size ? biff.disk_size - position : 0;
   if (count > available)
     throw Failure(format("read %llu of %llu bytes from [%s]",
                          static_cast<unsigned long long>(available),
                          static_cast<unsigned long long>(count), biff.file_name.c_str()));
+  // A small range is served from the window, which is filled with one read
+  // from the range's start: entries read in order (a whole archive unpacked,
+  // the neighbours of an area) then cost one call for many of them, and each
+  // is copied once into its own buffer.
+  if (count <= Biff::kWindowSize / 4) {
+    auto in_window = [&] {
+      return position >= biff.window_start &&
+             position + count <= biff.window_start + biff.window.size();
+    };
+    if (!in_window()) {
+      if (biff.window_room.empty()) biff.window_room.assign(Biff::kWindowSize, '\0');
+      biff.window = {};
+      size_t want = static_cast<size_t>(std::min<uint64_t>(Biff::kWindowSize, available));
+      size_t got = read_at(biff.handle.get(), biff.window_room.data(), want, position,
+                           biff.file_name);
+      biff.window_start = position;
+      biff.window = std::string_view(biff.window_room.data(), got);
+    }
+    if (in_window())
+      return Bytes(biff.window.data() + (position - biff.window_start), static_cast<size_t>(count));
+    // The file is shorter than when it was opened: reported below.
+  }
   Bytes bytes(static_cast<size_t>(count), '\0');
   size_t got = read_at(biff.handle.get(), bytes.data(), bytes.size(), position, biff.file_name);
   if (got != count)

@@ -2,7 +2,9 @@
 //
 // Opening an archive reads its header and entry tables only; the data of an
 // entry is read on demand with positioned reads on the file, which stays
-// open for the life of the `Biff`. A compressed archive is a chain of zlib
+// open for the life of the `Biff`; in a plain archive a small entry is
+// copied out of a window of the file read ahead of it, so entries read in
+// order share their read calls. A compressed archive is a chain of zlib
 // blocks whose concatenation is a plain archive: a range request
 // decompresses only the blocks it overlaps. The block headers are walked
 // once, as far as requests need, and their positions kept, so later requests
@@ -80,6 +82,13 @@ struct Biff {
   // and the rest reads as zero.
   size_t last_block = SIZE_MAX;
   Bytes last_block_data;
+  // Plain archives: bytes [window_start, window_start + window.size()) of
+  // the file, read ahead of small requests into window_room (made on first
+  // use, then reused).
+  static constexpr size_t kWindowSize = size_t{1} << 18;
+  Bytes window_room;
+  std::string_view window;
+  uint64_t window_start = 0;
 };
 
 // Opens and parses an archive ("unmarshal BIFF" / "unmarshal compressed

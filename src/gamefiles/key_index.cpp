@@ -108,11 +108,12 @@ uint64_t field_name(const char* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
   // The lowest zero byte: the classic test marks it exactly (higher marks
-  // may be false, but only the lowest one is used).
+  // may be false, but only the lowest one is used). Its mark, isolated and
+  // moved to the byte's lowest bit, less one, keeps the bytes below it; with
+  // no zero byte the mask is all ones. No branch: names end anywhere.
   uint64_t zeros = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-  if (zeros == 0) return v;
-  int first = __builtin_ctzll(zeros) / 8;
-  return first == 0 ? 0 : v & (~uint64_t{0} >> (64 - 8 * first));
+  uint64_t lowest = zeros & (0 - zeros);
+  return v & ((lowest >> 7) - 1);
 }
 
 uint32_t load_le32(const char* p) {

@@ -1,5 +1,7 @@
 #include "scripts/baf_lexer.h"
 
+#include <array>
+
 #include "common/error.h"
 #include "common/format.h"
 #include "common/lexing.h"
@@ -8,9 +10,15 @@ namespace vexmoor {
 
 namespace {
 
-bool is_word_char(char c) {
-  return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '#' || c == '-';
-}
+constexpr std::array<bool, 256> kWordChars = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                    (c >= '0' && c <= '9') || c == '_' || c == '#' || c == '-';
+  return table;
+}();
+
+bool is_word_char(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
 
 // Letters compared without regard to case; `upper` is in capitals.
 bool is_keyword(std::string_view word, std::string_view upper) {
@@ -50,25 +58,49 @@ BafLexeme BafLexer::next() {
   return t;
 }
 
+// The token of each byte that is a token by itself; End for the others.
+constexpr std::array<BafToken, 256> kPunctuation = [] {
+  std::array<BafToken, 256> table{};
+  table['('] = BafToken::LParen;
+  table[')'] = BafToken::RParen;
+  table['['] = BafToken::LBracket;
+  table[']'] = BafToken::RBracket;
+  table['.'] = BafToken::Dot;
+  table[','] = BafToken::Comma;
+  table['!'] = BafToken::Bang;
+  table['#'] = BafToken::Hash;
+  return table;
+}();
+
+void BafLexer::invalid() {
+  char c = text_[pos_];
+  parse_.note_token(text_.substr(pos_, 1));
+  throw SyntaxFailure(format("invalid character [%c]", c));
+}
+
 void BafLexer::next(BafLexeme& t) {
   t = BafLexeme{};
   if (!skip_to_token()) return;
   size_t start = pos_;
   char c = text_[pos_];
-  auto invalid = [&]() {
-    parse_.note_token(text_.substr(pos_, 1));
-    throw SyntaxFailure(format("invalid character [%c]", c));
-  };
-
-  if (c == '"' || c == '~') {
+  // Words and punctuation first: they are most of the tokens.
+  if (is_ascii_letter(c)) {
+    // Scanned with a local index: the bytes read could alias the member.
+    size_t end = pos_ + 1;
+    while (end < text_.size() && is_word_char(text_[end])) ++end;
+    pos_ = end;
+    t.kind = keyword_of(text_.substr(start, pos_ - start));
+  } else if (BafToken punctuation = kPunctuation[static_cast<unsigned char>(c)];
+             punctuation != BafToken::End) {
+    t.kind = punctuation;
+    ++pos_;
+  } else if (c == '"' || c == '~') {
     std::optional<std::string_view> inner = read_delimited(c);
     if (!inner) invalid();
     t.kind = c == '"' ? BafToken::Quoted : BafToken::Tilde;
     t.text = *inner;
     return;
-  }
-
-  if (at_signed_number()) {
+  } else if (at_signed_number()) {
     bool negative = c == '-';
     if (negative) ++pos_;
     uint32_t base = 10;
@@ -79,9 +111,6 @@ void BafLexer::next(BafLexeme& t) {
     uint32_t value = read_digits(base);
     t.kind = BafToken::Number;
     t.number = static_cast<int32_t>(negative ? 0u - value : value);
-  } else if (is_ascii_letter(c)) {
-    while (pos_ < text_.size() && is_word_char(text_[pos_])) ++pos_;
-    t.kind = keyword_of(text_.substr(start, pos_ - start));
   } else if (c == '@') {
     ++pos_;
     if (pos_ >= text_.size() || !is_ascii_digit(text_[pos_])) {
@@ -92,18 +121,7 @@ void BafLexer::next(BafLexeme& t) {
     t.kind = BafToken::Translation;
     t.number = static_cast<int32_t>(value);
   } else {
-    switch (c) {
-      case '(': t.kind = BafToken::LParen; break;
-      case ')': t.kind = BafToken::RParen; break;
-      case '[': t.kind = BafToken::LBracket; break;
-      case ']': t.kind = BafToken::RBracket; break;
-      case '.': t.kind = BafToken::Dot; break;
-      case ',': t.kind = BafToken::Comma; break;
-      case '!': t.kind = BafToken::Bang; break;
-      case '#': t.kind = BafToken::Hash; break;
-      default: invalid();
-    }
-    ++pos_;
+    invalid();
   }
   t.text = text_.substr(start, pos_ - start);
   parse_.note_token(t.text);

@@ -56,6 +56,10 @@ class BafLexer : private LexInput {
   BafLexeme next();
   // The same, into `t` (a parser's current token, filled in place).
   void next(BafLexeme& t);
+
+ private:
+  // Notes the character at the position and fails with "invalid character".
+  [[noreturn]] void invalid();
 };
 
 }  // namespace vexmoor

@@ -8,6 +8,7 @@
 #include "common/error.h"
 #include "common/format.h"
 #include "common/latin1.h"
+#include "gamefiles/not_found.h"
 #include "scripts/baf_lexer.h"
 
 namespace vexmoor {
@@ -67,34 +68,39 @@ class TypedList {
     args.clear();
     taken.clear();
   }
-  void push_back(TypedArg arg) {
-    args.push_back(std::move(arg));
+  void push_back(ArgType type, ArgValue&& value) {
+    args.push_back(TypedArg{type, std::move(value)});
     taken.push_back(0);
   }
 
-  std::optional<ArgValue> take(ArgType type) {
+  // The first value of the type not yet taken, marked taken; nullptr when
+  // none is left. The caller moves the value out.
+  ArgValue* take(ArgType type) {
     for (size_t i = 0; i < args.size(); ++i) {
       if (!taken[i] && args[i].type == type) {
         taken[i] = 1;
-        return std::move(args[i].value);
+        return &args[i].value;
       }
     }
-    return std::nullopt;
+    return nullptr;
   }
   int32_t next_integer() {
-    auto v = take(ArgType::Integer);
+    ArgValue* v = take(ArgType::Integer);
     return v ? std::get<int32_t>(*v) : 0;
   }
   std::string next_string() {
-    auto v = take(ArgType::String);
+    ArgValue* v = take(ArgType::String);
     return v ? std::get<std::string>(std::move(*v)) : std::string();
   }
-  ObjectSpec next_object() {
-    auto v = take(ArgType::Object);
-    return v ? std::get<ObjectSpec>(std::move(*v)) : ObjectSpec{};
+  // The next values straight into their fields, which are new (empty).
+  void next_string(std::string& into) {
+    if (ArgValue* v = take(ArgType::String)) into = std::get<std::string>(std::move(*v));
+  }
+  void next_object(ObjectSpec& into) {
+    if (ArgValue* v = take(ArgType::Object)) into = std::get<ObjectSpec>(std::move(*v));
   }
   Point next_point() {
-    auto v = take(ArgType::Point);
+    ArgValue* v = take(ArgType::Point);
     return v ? std::get<Point>(*v) : Point{};
   }
 
@@ -125,19 +131,21 @@ class BafParser {
 
   Script script() {
     Script s;
-    while (token_.kind == BafToken::If) s.blocks.push_back(block());
+    while (token_.kind == BafToken::If) block(s.blocks.emplace_back());
     expect_end();
     return s;
   }
 
   std::vector<Trigger> triggers() {
-    std::vector<Trigger> list = trigger_list();
+    std::vector<Trigger> list;
+    trigger_list(list);
     expect_end();
     return list;
   }
 
   std::vector<Action> actions() {
-    std::vector<Action> list = action_list();
+    std::vector<Action> list;
+    action_list(list);
     expect_end();
     return list;
   }
@@ -176,36 +184,36 @@ class BafParser {
 
   void recoverable(const std::string& message) { parse_.report("PARSE", message); }
 
-  ScriptBlock block() {
-    ScriptBlock b;
+  // Each part is read into its place in its list: a script's records are
+  // large, and moving them costs as much as reading them.
+  void block(ScriptBlock& b) {
     expect(BafToken::If);
-    b.triggers = trigger_list();
+    trigger_list(b.triggers);
     expect(BafToken::Then);
     while (at(BafToken::Response)) {
       advance();
       expect(BafToken::Hash);
       if (!at(BafToken::Number)) syntax_error("the response weight");
-      Response r;
+      Response& r = b.responses.emplace_back();
       r.weight = token_.number;
       advance();
-      r.actions = action_list();
-      b.responses.push_back(std::move(r));
+      action_list(r.actions);
     }
     expect(BafToken::EndKeyword);
-    return b;
   }
 
-  std::vector<Trigger> trigger_list() {
-    std::vector<Trigger> list;
-    // Each one is read into its place in the list.
+  // Room for the usual number of entries at once: growing a list one entry
+  // at a time would move its large records again and again.
+  static constexpr size_t kListRoom = 4;
+
+  void trigger_list(std::vector<Trigger>& list) {
+    if (at(BafToken::Bang) || at(BafToken::Symbol)) list.reserve(kListRoom);
     while (at(BafToken::Bang) || at(BafToken::Symbol)) trigger(list.emplace_back());
-    return list;
   }
 
-  std::vector<Action> action_list() {
-    std::vector<Action> list;
+  void action_list(std::vector<Action>& list) {
+    if (at(BafToken::Symbol) || at(BafToken::ActionOverride)) list.reserve(kListRoom);
     while (at(BafToken::Symbol) || at(BafToken::ActionOverride)) action(list.emplace_back());
-    return list;
   }
 
   // Fills `t`, a new trigger.
@@ -230,9 +238,9 @@ class BafParser {
     t.negated = negated;
     t.int1 = list.next_integer();
     t.int2 = list.next_integer();
-    t.string1 = list.next_string();
-    t.string2 = list.next_string();
-    t.object = list.next_object();
+    list.next_string(t.string1);
+    list.next_string(t.string2);
+    list.next_object(t.object);
   }
 
   // Fills `a`, a new action.
@@ -251,7 +259,8 @@ class BafParser {
       written.push_back(std::move(actor));
       TypedList list;
       match("ActionOverride", written, kActorSignature, list);
-      a.actor = list.next_object();
+      a.actor = ObjectSpec{};  // an inner override's performer gives way
+      list.next_object(a.actor);
       return;
     }
     if (!at(BafToken::Symbol)) syntax_error("an action name");
@@ -266,14 +275,14 @@ class BafParser {
     expect(BafToken::RParen);
     list.join_packed_strings(entry->number);
     a.id = entry->number;
-    a.target = list.next_object();
-    a.target2 = list.next_object();
+    list.next_object(a.target);
+    list.next_object(a.target2);
     a.int1 = list.next_integer();
     a.point = list.next_point();
     a.int2 = list.next_integer();
     a.int3 = list.next_integer();
-    a.string1 = list.next_string();
-    a.string2 = list.next_string();
+    list.next_string(a.string1);
+    list.next_string(a.string2);
   }
 
   // "(" arguments, up to the closing parenthesis, which the caller takes
@@ -368,7 +377,7 @@ class BafParser {
     list.clear();
     size_t n = std::min(written.size(), parameters.size());
     for (size_t i = 0; i < n; ++i)
-      list.push_back({parameters[i].param_type, convert(name, written[i], parameters[i])});
+      list.push_back(parameters[i].param_type, convert(name, written[i], parameters[i]));
     if (written.size() < parameters.size())
       recoverable(format("Not enough arguments to [%s]. Recovering.", std::string(name).c_str()));
     else if (written.size() > parameters.size())
@@ -452,7 +461,7 @@ class BafParser {
     using K = SourceArg::Kind;
     switch (a.kind) {
       case K::Symbol:
-        o.identifiers[0] = entry_of_symbol(table(objects_, "OBJECT"), "OBJECT", a.text).number;
+        o.identifiers[0] = object_function(a.text);
         --counter;
         return;
       case K::Quoted:
@@ -468,12 +477,19 @@ class BafParser {
       case K::Call: {
         fill_compound(o, *a.inner, counter);
         if (counter < 0) throw Failure("assign to unknown compound position");
-        o.identifiers[4 - counter] =
-            entry_of_symbol(table(objects_, "OBJECT"), "OBJECT", a.text).number;
+        o.identifiers[4 - counter] = object_function(a.text);
         --counter;
         return;
       }
     }
+  }
+
+  // The OBJECT.IDS number of a function name; fails with NotFound.
+  int32_t object_function(std::string_view symbol) {
+    const IdsEntry* e = table(objects_, "OBJECT").find_symbol(symbol);
+    if (!e)
+      throw NotFound(format("[%s] not found in OBJECT.IDS", std::string(symbol).c_str()));
+    return e->number;
   }
 
   void set_specifiers(ObjectSpec& o, const std::vector<BracketItem>& items) {

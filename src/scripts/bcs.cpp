@@ -89,7 +89,7 @@ class BcsParser {
     Script s;
     if (token_.kind == Kind::End) return s;
     expect_keyword("SC");
-    while (at_keyword("CR")) s.blocks.push_back(block());
+    while (at_keyword("CR")) block(s.blocks.emplace_back());
     expect_keyword("SC");
     if (token_.kind != Kind::End) unexpected("the end of the script");
     return s;
@@ -127,28 +127,27 @@ class BcsParser {
     advance();
     return n;
   }
-  std::string string() {
+  // The string token's contents into `into`.
+  void string(std::string& into) {
     if (token_.kind != Kind::String) unexpected("a string");
-    std::string s(token_.text);
+    into.assign(token_.text);
     advance();
-    return s;
   }
 
-  ScriptBlock block() {
-    ScriptBlock b;
+  // Each part is read into its place in its list: a script's records are
+  // large, and moving them costs as much as reading them.
+  void block(ScriptBlock& b) {
     expect_keyword("CR");
     expect_keyword("CO");
-    while (at_keyword("TR")) b.triggers.push_back(trigger());
+    while (at_keyword("TR")) trigger(b.triggers.emplace_back());
     expect_keyword("CO");
     expect_keyword("RS");
-    while (at_keyword("RE")) b.responses.push_back(response());
+    while (at_keyword("RE")) response(b.responses.emplace_back());
     expect_keyword("RS");
     expect_keyword("CR");
-    return b;
   }
 
-  Trigger trigger() {
-    Trigger t;
+  void trigger(Trigger& t) {
     expect_keyword("TR");
     t.id = number();
     t.int1 = number();
@@ -156,30 +155,26 @@ class BcsParser {
     if (token_.kind == Kind::Number) flags = number();
     if (token_.kind == Kind::Number) t.int2 = number();
     if (token_.kind == Kind::Number) t.int3 = number();
-    if (token_.kind == Kind::String) t.string1 = string();
-    if (token_.kind == Kind::String) t.string2 = string();
+    if (token_.kind == Kind::String) string(t.string1);
+    if (token_.kind == Kind::String) string(t.string2);
     t.negated = flags == 1;
-    t.object = object();
+    object(t.object);
     expect_keyword("TR");
-    return t;
   }
 
-  Response response() {
-    Response r;
+  void response(Response& r) {
     expect_keyword("RE");
     r.weight = number();
-    while (at_keyword("AC")) r.actions.push_back(action());
+    while (at_keyword("AC")) action(r.actions.emplace_back());
     expect_keyword("RE");
-    return r;
   }
 
-  Action action() {
-    Action a;
+  void action(Action& a) {
     expect_keyword("AC");
     a.id = number();
-    a.actor = object();
-    a.target = object();
-    a.target2 = object();
+    object(a.actor);
+    object(a.target);
+    object(a.target2);
     a.int1 = number();
     a.point.x = number();
     a.point.y = number();
@@ -189,14 +184,19 @@ class BcsParser {
     } else {
       parse_.report("PARSE", "non-optional ACTION parameter omitted, defaulting to 0");
     }
-    a.string1 = token_.kind == Kind::String ? string() : a.target.name;
-    a.string2 = token_.kind == Kind::String ? string() : a.target2.name;
+    if (token_.kind == Kind::String)
+      string(a.string1);
+    else
+      a.string1 = a.target.name;
+    if (token_.kind == Kind::String)
+      string(a.string2);
+    else
+      a.string2 = a.target2.name;
     expect_keyword("AC");
-    return a;
   }
 
-  ObjectSpec object() {
-    ObjectSpec o;
+  // Fills `o`, a new specifier.
+  void object(ObjectSpec& o) {
     expect_keyword("OB");
     // Only the counts 12 and 13 are valid; more are counted, not kept.
     std::array<int32_t, 13> numbers{};
@@ -214,7 +214,7 @@ class BcsParser {
       }
       expect_punct(']');
     }
-    o.name = string();
+    string(o.name);
     std::array<int32_t, 2> after{};
     size_t after_count = 0;
     while (token_.kind == Kind::Number) {
@@ -249,7 +249,6 @@ class BcsParser {
       parse_.parse_error(format("OB list has %d entries", static_cast<int>(count)));
     }
     expect_keyword("OB");
-    return o;
   }
 
   ParseStack& parse_;

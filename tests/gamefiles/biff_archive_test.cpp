@@ -1,6 +1,7 @@
 #include "gamefiles/biff_archive.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -61,6 +62,38 @@ TEST(Biff, PlainArchiveExtractsFilesAndTilesets) {
   EXPECT_EQ(extract_file(cc.common.out, *biff, 3), extract_file(cc.common.out, *biff, 3));
   EXPECT_TRUE(cc.common.timers.nested_totals().count("unmarshal BIFF"));
   EXPECT_FALSE(cc.common.timers.totals().count("unmarshal BIFF"));
+}
+
+// Small entries are served from bytes read ahead, large ones read whole:
+// every order of requests gets each entry's own bytes, and a file cut after
+// it was opened still fails cleanly.
+TEST(Biff, PlainEntriesReadInAnyOrder) {
+  CapturedCommon cc;
+  TempDir dir;
+  std::vector<BiffFileSpec> files;
+  const size_t sizes[] = {1, 70000, 5000, 65536, 65537, 200000, 3, 40000, 90000, 12, 300000, 7};
+  for (size_t i = 0; i < std::size(sizes); ++i)
+    files.push_back({pattern_bytes(sizes[i], static_cast<uint32_t>(i)), 1009});
+  Bytes bytes = biff_bytes(files);
+  auto biff = open(cc, dir, bytes);
+  int n = static_cast<int>(files.size());
+  std::vector<int> order;
+  for (int i = 0; i < n; ++i) order.push_back(i);
+  for (int i = n - 1; i >= 0; --i) order.push_back(i);
+  for (int i = 0; i < n; ++i) order.push_back((i * 5) % n);
+  for (int i : order)
+    EXPECT_EQ(extract_file(cc.common.out, *biff, i), files[static_cast<size_t>(i)].data) << i;
+
+  // Cut inside the last small entry, after opening: the entries still
+  // wholly in the file read, the cut one fails.
+  auto cut = open(cc, dir, bytes, "cut.bif");
+  ASSERT_EQ(::truncate((dir / "cut.bif").c_str(), static_cast<off_t>(bytes.size() - 4)), 0);
+  EXPECT_EQ(extract_file(cc.common.out, *cut, n - 3), files[static_cast<size_t>(n - 3)].data);
+  cc.console.str("");
+  EXPECT_EQ(failure_text([&] { extract_file(cc.common.out, *cut, n - 1); }),
+            "read 3 of 7 bytes from [" + (dir / "cut.bif") + "]");
+  EXPECT_EQ(cc.console.str(), "ERROR: BIFF [" + (dir / "cut.bif") + "]: unable to extract file " +
+                                  std::to_string(n - 1) + "\n");
 }
 
 TEST(Biff, CompressedArchiveMatchesPlainForEveryLayout) {
