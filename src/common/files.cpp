@@ -149,13 +149,15 @@ void write_file(const std::string& file_name, std::string_view bytes) {
   if (::close(fd.release()) != 0) throw Failure(system_error_text(file_name));
 }
 
-void write_file_replacing(const std::string& file_name, std::string_view bytes) {
-  std::string temporary = file_name + ".vexmoor-new";
+void write_file_replacing(const std::string& file_name, std::string_view bytes,
+                          Durability durability) {
+  std::string temporary = file_name + kTemporarySuffix;
   try {
     Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
     if (fd.get() < 0) throw Failure(system_error_text(temporary));
     write_exactly(fd.get(), bytes.data(), bytes.size(), temporary);
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) throw Failure(system_error_text(temporary));
+    if (durability == Durability::Synced && ::fsync(fd.get()) != 0 && errno != EINVAL)
+      throw Failure(system_error_text(temporary));
     if (::close(fd.release()) != 0) throw Failure(system_error_text(temporary));
     if (std::rename(temporary.c_str(), file_name.c_str()) != 0)
       throw Failure(system_error_text(file_name));

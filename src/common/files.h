@@ -1,10 +1,12 @@
 // Whole-file reads and writes, small file-system helpers, and safe joining
 // of outside names under a folder.
 //
-// Every write of the program goes through `write_file` (or the backup-aware
-// `open_for_writing` of backups.h); names that come from game files or
-// directory listings are joined with `join_under`, which refuses anything
-// that would leave the folder.
+// Every write of the program goes through `write_file` or
+// `write_file_replacing`; names that come from game files or directory
+// listings are joined with `join_under`, which refuses anything that would
+// leave the folder. A file that a later run (or the user) takes for complete
+// is always written through `write_file_replacing`, so that a run stopped in
+// the middle of a write never leaves a partial file under the final name.
 #pragma once
 
 #include <cstdint>
@@ -43,9 +45,16 @@ void write_exactly(int descriptor, const char* buffer, size_t count, const std::
 
 // Create or truncate the file and write the bytes.
 void write_file(const std::string& file_name, std::string_view bytes);
-// Write to a temporary file in the same folder and rename it over the old
-// one once complete, so an interrupted run never leaves a half-written file.
-void write_file_replacing(const std::string& file_name, std::string_view bytes);
+// Whether a replacing write waits until the bytes are on the disk before the
+// rename: the Target's tables, the index, backups and saved originals do;
+// converted resources, which the next run writes again, need not.
+enum class Durability { Synced, Unsynced };
+// Write to a temporary file in the same folder (the name followed by
+// kTemporarySuffix) and rename it over the old one once complete; on a
+// failure the temporary file is removed and the old file is left as it was.
+inline constexpr const char* kTemporarySuffix = ".vexmoor-new";
+void write_file_replacing(const std::string& file_name, std::string_view bytes,
+                          Durability durability = Durability::Synced);
 // Create a directory and its parents; true when it exists afterwards.
 bool make_directories(const std::string& directory);
 bool remove_file(const std::string& file_name);

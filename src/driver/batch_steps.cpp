@@ -69,7 +69,14 @@ namespace batch {
 void write_override_table(RunContext& ctx, const std::string& file_name, const std::string& text) {
   std::string folder = path_in_game_folder(".", "override");
   make_directories(folder);
-  write_file_replacing(path_in_game_folder(folder, file_name), text);
+  std::string path = path_in_game_folder(folder, file_name);
+  bool existed = file_exists(path);
+  write_file_replacing(path, text);
+  // Like a converted resource: the tables name new strings, and a table the
+  // run added is the run's, for the undo.
+  Game& target = ctx.games.target;
+  ++target.saved_override_files;
+  if (!existed) record_target_addition(target, path);
   ctx.common.out.log_only("[%s] written, %d bytes\n", file_name.c_str(),
                           static_cast<int>(text.size()));
 }
@@ -248,7 +255,7 @@ void convert_ai_script(RunContext& ctx, const std::string& script) {
     // Nothing converted, or no place to put it: the step ignores it.
   }
   if (installed_before)
-    write_file(source_file(ctx, "override", copy_name), *installed_before);
+    write_file_replacing(source_file(ctx, "override", copy_name), *installed_before);
   else
     uninstall_from_source_override(ctx, copy_name);
 }

@@ -2,7 +2,9 @@
 
 #include "common/error.h"
 #include "dialogue/translation.h"
+#include "common/files.h"
 #include "driver/run_context.h"
+#include "driver/undo.h"
 #include "gamefiles/game.h"
 #include "rules/rule_loader.h"
 
@@ -30,6 +32,9 @@ void load_target_game(RunContext& ctx, const std::string& directory) {
   GameSet& games = ctx.games;
   games.game_paths = {directory};
   games.target = load_game(ctx.common, games);
+  // The runs' additions to the override are recorded beside the program's
+  // data, for `vexmoor --uninstall`.
+  if (is_directory(kDataDirectory)) games.target.additions_record = kTargetAdditionsRecord;
   // New strings are numbered on from the end of the Target's own table.
   ctx.new_strings.set_next_new_strref(static_cast<int32_t>(games.target.dialog.size()));
 }

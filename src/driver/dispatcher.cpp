@@ -182,6 +182,9 @@ std::string Dispatcher::convert_new(const std::string& name, const std::string& 
   Pending conversion{name, upper, type, "", std::nullopt};
   // A requested conversion runs under a rule that must survive its failure.
   if (fixed_target_name != nullptr) conversion.previous = table.find_rule(upper, type);
+  // A new conversion is the run's resource boundary: a stop asked for by a
+  // signal happens here, never inside a converter.
+  check_stop(ctx_.stop_signal);
   bool queue = depth_ > kMaxConversionNesting && needs_converter(upper, type);
   try {
     // A queued conversion logs its line when it runs.

@@ -5,10 +5,12 @@
 #include <climits>
 #include <exception>
 #include <filesystem>
+#include <unordered_set>
 #include <variant>
 
 #include "common/error.h"
 #include "common/files.h"
+#include "common/latin1.h"
 #include "gamefiles/folder_lookup.h"
 #include "driver/kit_choices.h"
 #include "driver/language_choice.h"
@@ -19,6 +21,7 @@
 #include "rules/naming.h"
 #include "driver/batch_steps.h"
 #include "driver/config_services.h"
+#include "driver/undo.h"
 
 namespace vexmoor {
 
@@ -26,7 +29,8 @@ namespace {
 
 constexpr const char* kBringbackFile = "vexmoor/bringback";
 // A file only a complete installation of the Source has on the hard disk.
-constexpr const char* kFullInstallMarker = "data/area2700.bif";
+constexpr const char* kFullInstallFolder = "data";
+constexpr const char* kFullInstallArchive = "area2700.bif";
 
 [[noreturn]] void unknown_entry(RunContext& ctx, const std::string& key) {
   ctx.common.out.log_and_print("ERROR: unknown global configuration [%s]\n", key.c_str());
@@ -35,8 +39,8 @@ constexpr const char* kFullInstallMarker = "data/area2700.bif";
 
 void check_full_install(RunContext& ctx) {
   const std::string& source = ctx.config.source_directory;
-  std::string marker = path_in_game_folder(source, "data");
-  if (file_size(path_in_game_folder(marker, "area2700.bif")) > 0) return;
+  std::string data = path_in_game_folder(source, kFullInstallFolder);
+  if (file_size(path_in_game_folder(data, kFullInstallArchive)) > 0) return;
   ctx.common.out.log_and_print("You did not make a full install of Baldur's Gate!\n\n");
   ctx.common.out.log_and_print("Uninstall then re-install BG with a full install and try again.\n\n");
   stop_at_startup_check(ctx);
@@ -57,7 +61,10 @@ void check_current_directory(RunContext& ctx, const std::string& target) {
 
 void apply_source(RunContext& ctx, const std::string& directory) {
   ctx.config.source_directory = directory;
-  write_file(kBringbackFile, directory);
+  // Before anything reads the Source: files an earlier run left in its
+  // override would otherwise be taken for the Source's own.
+  repair_source_override(ctx);
+  write_file_replacing(kBringbackFile, directory);
   rewrite_source_settings(ctx);
   load_source_game(ctx, directory);
 }
@@ -86,7 +93,10 @@ void copy_to_target_override(RunContext& ctx, const std::string& directory) {
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) <= 0) return;
-    copy_file(ctx.common, path, path_in_game_folder(override_folder, base_name(path)));
+    std::string dest = path_in_game_folder(override_folder, base_name(path));
+    bool existed = file_exists(dest);
+    copy_file(ctx.common, path, dest);
+    if (!existed) record_target_addition(ctx.games.target, dest);
   });
 }
 
@@ -104,7 +114,6 @@ void backup_files_in(RunContext& ctx, const std::string& backup) {
   make_directories(backup);
   for (const char* name : {"dialog.tlk", "dialogf.tlk", "chitin.key"}) {
     std::string file = path_in_game_folder(".", name);
-    // A second run keeps the first run's copies of the untouched files.
     if (file_size(file) > 0) back_up_file_once(out, file, join_under(backup, base_name(file)));
   }
   std::string backup_override = join_under(backup, "override");
@@ -112,9 +121,11 @@ void backup_files_in(RunContext& ctx, const std::string& backup) {
     out.log_and_print("Directory %s/override already created, skipping directory creation\n",
                       backup.c_str());
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
+  // What runs added (also earlier in this run) is not the user's.
+  std::unordered_set<std::string> added = recorded_target_additions(kTargetAdditionsRecord);
   for_each_file_in(override_folder + "/", [&](const std::string& path) {
-    if (file_size(path) > 0)
-      back_up_file_once(out, path, join_under(backup_override, base_name(path)));
+    if (file_size(path) <= 0 || added.count(to_upper_ascii(base_name(path)))) return;
+    back_up_file_once(out, path, join_under(backup_override, base_name(path)));
   });
 }
 

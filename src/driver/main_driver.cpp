@@ -8,6 +8,11 @@
 // prints the summary and the timing report. An error that escapes a step
 // stops the remaining steps but not the finishing phase; the exit status is
 // then 3, so that callers can tell a failed run from a completed one.
+//
+// Whatever stops the run (an error or a request to end the program), it
+// leaves both games whole: when Target resources were saved, the string
+// tables and the index they refer to are still written, and when files were
+// installed into the Source override, the Source is put back.
 #include "driver/main_driver.h"
 
 #include <unistd.h>
@@ -16,10 +21,12 @@
 #include <deque>
 #include <optional>
 #include <exception>
+#include <iterator>
 #include <ostream>
 
 #include "common/error.h"
 #include "common/files.h"
+#include "common/format.h"
 #include "common/latin1.h"
 #include "common/options.h"
 #include "gamefiles/folder_lookup.h"
@@ -27,6 +34,8 @@
 #include "driver/global_config.h"
 #include "driver/run_context.h"
 #include "driver/source_override.h"
+#include "driver/stop_signals.h"
+#include "driver/undo.h"
 #include "gamefiles/game.h"
 #include "gamefiles/key_index.h"
 #include "gamefiles/tlk.h"
@@ -45,19 +54,29 @@ constexpr const char* kUsage =
     "\nusage: Vexmoor [options] [specific-resource-files-to-convert]\n\nOptions:\n";
 constexpr int kStoppedByError = 3;
 
+struct CommandLine {
+  std::string configuration;
+  bool restore = false;    // --restore: put the Source back, convert nothing
+  bool uninstall = false;  // --uninstall: put the Target back, convert nothing
+};
+
 // Command line: --cfg and the specific resources, last word first.
-std::string read_command_line(RunContext& ctx, const std::vector<std::string>& args) {
+CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& args) {
+  CommandLine line;
   bool quiet = false;
-  std::string configuration =
-      default_configuration_file(args.empty() ? std::string() : args.front());
+  line.configuration = default_configuration_file(args.empty() ? std::string() : args.front());
   std::vector<OptionSpec> table = {
-      {"--cfg", OptionString{[&](const std::string& file) { configuration = file; }},
+      {"--cfg", OptionString{[&](const std::string& file) { line.configuration = file; }},
        "X\tread global configuration from file X"},
       {"--seed", OptionInt{[&](int64_t seed) { ctx.random.reseed(static_cast<uint32_t>(seed)); }},
        "N\tseed the random draws with N (default " + std::to_string(kDefaultSeed) +
            "): the same seed gives the same output"},
       {"--quiet", OptionSet{&quiet},
        "\tno progress line and no informational lines on the console (the log keeps them)"},
+      {"--restore", OptionSet{&line.restore},
+       "\tput the Source back from what an interrupted run left, and convert nothing"},
+      {"--uninstall", OptionSet{&line.uninstall},
+       "\tput the Target back from its first backups, and convert nothing"},
   };
   parse_options(ctx.common, args, table,
                 [&](const std::string& word) {
@@ -68,7 +87,7 @@ std::string read_command_line(RunContext& ctx, const std::vector<std::string>& a
   Output& out = ctx.common.out;
   out.set_quiet(quiet);
   if (wants_progress(quiet, out.error_output_is_terminal(), ctx.common.term)) out.enable_progress();
-  return configuration;
+  return line;
 }
 
 void apply_configuration(RunContext& ctx, const std::vector<Rule>& entries) {
@@ -120,42 +139,79 @@ std::string target_file(const char* name) {
 
 // The tables and the index are written whole to a temporary file and
 // renamed over the old ones, so an interrupted run leaves them readable.
-void write_target_files(RunContext& ctx) {
+void write_dialog(RunContext& ctx) {
   Common& common = ctx.common;
   Game& target = ctx.games.target;
-  common.timers.time_section("DIALOG.TLK", [&] {
-    const auto& queued = ctx.new_strings.queued_new_strings();
-    if (!queued.empty()) append_strings(common, target, queued);
-    if (target.dialog_modified) {
-      std::string file = target_file("dialog.tlk");
-      common.backups.backup_if_needed(common.out, file);
-      save_tlk(common, file, target.dialog);
-    }
-  });
-  common.timers.time_section("DIALOGF.TLK", [&] {
-    if (target.dialogf && target.dialogf_modified) {
-      std::string file = target_file("dialogf.tlk");
-      common.backups.backup_if_needed(common.out, file);
-      save_tlk(common, file, *target.dialogf);
-    }
-  });
-  common.timers.time_section("CHITIN.KEY", [&] {
-    RulesContext rules = ctx.rules_context();
-    KeyIndex index = build_target_index(rules);
-    save_key(common, index, target_file("chitin.key"));
-  });
+  const auto& queued = ctx.new_strings.queued_new_strings();
+  if (!queued.empty()) append_strings(common, target, queued);
+  if (target.dialog_modified) {
+    std::string file = target_file("dialog.tlk");
+    common.backups.backup_if_needed(common.out, file);
+    save_tlk(common, file, target.dialog);
+  }
 }
 
-void run_steps(RunContext& ctx, const std::vector<std::string>& args) {
+void write_female_dialog(RunContext& ctx) {
+  Common& common = ctx.common;
+  Game& target = ctx.games.target;
+  if (target.dialogf && target.dialogf_modified) {
+    std::string file = target_file("dialogf.tlk");
+    common.backups.backup_if_needed(common.out, file);
+    save_tlk(common, file, *target.dialogf);
+  }
+}
+
+void write_index(RunContext& ctx) {
+  RulesContext rules = ctx.rules_context();
+  KeyIndex index = build_target_index(rules);
+  save_key(ctx.common, index, target_file("chitin.key"));
+}
+
+struct TargetFileStep {
+  const char* label;  // the timed section
+  void (*write)(RunContext& ctx);
+};
+
+constexpr TargetFileStep kTargetFileSteps[] = {
+    {"DIALOG.TLK", write_dialog},
+    {"DIALOGF.TLK", write_female_dialog},
+    {"CHITIN.KEY", write_index},
+};
+constexpr size_t kTargetFileStepCount = std::size(kTargetFileSteps);
+
+// How far the run got with its last steps. A run stopped by an error
+// finishes them from there; a step already begun is not begun again (the
+// strings it appended would be appended twice).
+struct FinishProgress {
+  size_t target_steps_begun = 0;
+  bool restore_begun = false;
+};
+
+void write_target_files(RunContext& ctx, FinishProgress& progress) {
+  while (progress.target_steps_begun < kTargetFileStepCount) {
+    const TargetFileStep& step = kTargetFileSteps[progress.target_steps_begun++];
+    ctx.common.timers.time_section(step.label, [&] { step.write(ctx); });
+  }
+}
+
+void run_steps(RunContext& ctx, const std::vector<std::string>& args, FinishProgress& progress) {
   Output& out = ctx.common.out;
   out.open_log(kLogFileName, args);
   out.log_and_print("\t\tVexmoor (Beta v%d)\n\n", kProgramVersion);
-  std::string configuration = read_command_line(ctx, args);
+  CommandLine line = read_command_line(ctx, args);
 
   out.log_and_print("\n*** Reading Global Configuration ***\n");
-  std::vector<Rule> entries = parse_rule_file(ctx.common, configuration);
+  std::vector<Rule> entries = parse_rule_file(ctx.common, line.configuration);
   out.parse_errors_to_console = false;
+  if (line.restore || line.uninstall) {
+    // The undo commands read the configuration's folders and apply nothing.
+    progress.restore_begun = true;
+    if (line.restore) restore_command(ctx, entries);
+    if (line.uninstall) uninstall_command(ctx, entries);
+    return;
+  }
   apply_configuration(ctx, entries);
+  check_stop(ctx.stop_signal);
 
   fix_source_area_names(ctx);
   {
@@ -164,9 +220,48 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args) {
   }
   out.log_and_print("\n*** Converting ***\n\n");
   run_batch_steps(ctx);
+  check_stop(ctx.stop_signal);
   convert_resources(ctx);
-  write_target_files(ctx);
+  // The last boundary: once the Target files are begun the run completes.
+  check_stop(ctx.stop_signal);
+  write_target_files(ctx, progress);
+  progress.restore_begun = true;
   restore_source(ctx);
+}
+
+// A failure of a finishing step after the run stopped: reported, and the
+// next step still runs; the error that stopped the run stays the one the
+// run ends with.
+template <class Step>
+void finish_step_after_stop(RunContext& ctx, const char* what, Step&& step) {
+  try {
+    step();
+  } catch (const ExitRequest&) {
+    // Its message is out already; the other steps still run.
+  } catch (const StopRequest&) {
+    // Nothing here checks for a stop; the finish goes on regardless.
+  } catch (const std::exception& error) {
+    ctx.common.out.log_and_print("\nERROR: %s after the run stopped: %s\n", what, error.what());
+  }
+}
+
+// After whatever stopped the run: the Target files that its saved resources
+// refer to (so every strref and link of a saved file resolves), then the
+// Source is put back, when anything was installed into it.
+void finish_stopped_run(RunContext& ctx, FinishProgress& progress) {
+  if (ctx.games.target.saved_override_files > 0) {
+    while (progress.target_steps_begun < kTargetFileStepCount) {
+      const TargetFileStep& step = kTargetFileSteps[progress.target_steps_begun++];
+      std::string what = std::string("writing ") + step.label;
+      finish_step_after_stop(ctx, what.c_str(), [&] {
+        ctx.common.timers.time_section(step.label, [&] { step.write(ctx); });
+      });
+    }
+  }
+  if (!progress.restore_begun && ctx.config.source_override.anything_installed()) {
+    progress.restore_begun = true;
+    finish_step_after_stop(ctx, "restoring the Source", [&] { restore_source(ctx); });
+  }
 }
 
 void finish(RunContext& ctx) {
@@ -202,18 +297,35 @@ std::string default_configuration_file(const std::string& program_path) {
 }
 
 int run_program(RunContext& ctx, const std::vector<std::string>& args) {
-  int status = 0;
-  try {
-    ctx.common.timers.time_section("main", [&] { run_steps(ctx, args); });
-  } catch (const ExitRequest& request) {
+  std::optional<int> exit_status;  // an "end the program with status N"
+  std::optional<std::string> error;  // the error that stopped the run
+  FinishProgress progress;
+  ctx.common.timers.time_section("main", [&] {
+    try {
+      run_steps(ctx, args, progress);
+      return;
+    } catch (const ExitRequest& request) {
+      exit_status = request.status();
+    } catch (const StopRequest& stop) {
+      error = format("the run was stopped by %s", stop_signal_name(stop.signal_number()));
+    } catch (const std::exception& failure) {
+      error = failure.what();
+      // A signal ends a wait for an answer with an error of its own.
+      if (ctx.stop_signal != nullptr && *ctx.stop_signal != 0)
+        error = format("the run was stopped by %s (%s)", stop_signal_name(*ctx.stop_signal),
+                       failure.what());
+    }
+    finish_stopped_run(ctx, progress);
+  });
+  if (exit_status) {
     ctx.common.out.close_log();
-    return request.status();
-  } catch (const std::exception& error) {
-    ctx.common.out.log_and_print("\nERROR: %s\n", error.what());
-    status = kStoppedByError;
+    return *exit_status;
   }
+  if (error) ctx.common.out.log_and_print("\nERROR: %s\n", error->c_str());
   finish(ctx);
-  return status;
+  if (!error) return 0;
+  if (ctx.stop_signal != nullptr && *ctx.stop_signal != 0) return 128 + *ctx.stop_signal;
+  return kStoppedByError;
 }
 
 int run_vexmoor(const std::vector<std::string>& args, std::ostream& console,
@@ -221,6 +333,7 @@ int run_vexmoor(const std::vector<std::string>& args, std::ostream& console,
   const char* term = std::getenv("TERM");
   RunContext ctx(console, error_output, input, term ? term : "");
   ctx.common.out.set_error_output_is_terminal(::isatty(STDERR_FILENO) == 1);
+  ctx.stop_signal = &install_stop_handlers();
   return run_program(ctx, args);
 }
 

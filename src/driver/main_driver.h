@@ -10,11 +10,15 @@ namespace vexmoor {
 struct RunContext;
 
 // Runs the whole program with the process's streams and returns the exit
-// status. TERM is read from the environment.
+// status. TERM is read from the environment; SIGINT and SIGTERM stop the run
+// at its next resource boundary (driver/stop_signals.h).
 int run_vexmoor(const std::vector<std::string>& args, std::ostream& console,
                 std::ostream& error_output, std::istream& input);
 
-// The same on a run context the caller made (tests make a fresh one).
+// The same on a run context the caller made (tests make a fresh one, and
+// may point its stop_signal at a flag of their own). Exit status: 0 after a
+// completed run, 3 after an error stopped it, 128 + N after signal N
+// stopped it, or the status an "end the program" request asked for.
 int run_program(RunContext& ctx, const std::vector<std::string>& args);
 
 // The configuration file used without --cfg: "vexmoor/configuration" when the

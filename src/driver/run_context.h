@@ -18,6 +18,7 @@
 #include "dialogue/new_strings.h"
 #include "driver/dispatcher.h"
 #include "driver/global_config.h"
+#include "driver/stop_signals.h"
 #include "gamefiles/game.h"
 #include "rules/rule_state.h"
 #include "rules/rules_context.h"
@@ -51,6 +52,9 @@ struct RunContext {
   std::vector<ResourcePair> specific_files;
   // Converted resources per type.
   std::map<std::string, int> conversion_counts;
+  // The signal that asked the run to stop (install_stop_handlers), checked
+  // at every resource boundary; nullptr when nothing can stop the run.
+  const StopSignal* stop_signal = nullptr;
 
   // The view of this run that rule code works with.
   RulesContext rules_context() {

@@ -30,7 +30,7 @@ void rewrite_settings_file(RunContext& ctx, const std::string& directory, const 
   Bytes text = load_file(out, ini);
   // The first backup holds the user's own settings.
   write_first_backup(out, backup, text);
-  write_file(ini, rewrite_settings_lines(text, rewrite_line, directory));
+  write_file_replacing(ini, rewrite_settings_lines(text, rewrite_line, directory));
 }
 
 }  // namespace

@@ -9,6 +9,12 @@
 // save the installed file over it). Every installed file is recorded, so the
 // restore removes exactly what the run installed, from whichever folder it
 // came, and puts back every saved original.
+//
+// The record is kept on disk as well ("vexmoor/source-override.installed",
+// replaced through a temporary file each time it grows, before the file it
+// names is copied), so a run that dies before its restore (killed, or the
+// machine stopped) leaves enough for the next run to put the Source back
+// before it reads anything from it.
 #pragma once
 
 #include <string>
@@ -21,7 +27,9 @@ namespace vexmoor {
 
 struct RunContext;
 
+inline constexpr const char* kDataDirectory = "vexmoor";
 inline constexpr const char* kCopybackDirectory = "vexmoor/copyback";
+inline constexpr const char* kInstalledRecordFile = "vexmoor/source-override.installed";
 
 struct InstalledFile {
   std::string path;   // in the Source override
@@ -33,6 +41,8 @@ struct SourceOverrideRecord {
   std::unordered_map<std::string, size_t> by_name;  // upper-cased entry name -> index
   // Listings for the case-insensitive look-ups in the Source override.
   FolderLookup folders;
+
+  bool anything_installed() const { return !installed.empty(); }
 };
 
 // Copies `file` into the Source override as `name`, first saving the Source's
@@ -49,7 +59,28 @@ bool uninstall_from_source_override(RunContext& ctx, const std::string& name);
 // The clean-up step of the run: removes every installed file, puts back every
 // original saved in the copyback folder (also those an interrupted run left
 // there) and empties the copyback folder of what was put back. A file that
-// cannot be put back stays saved.
-void restore_source(RunContext& ctx);
+// cannot be put back (or deleted) stays saved and stays in the record, in
+// memory and on disk, so a later try can finish the work. Never fails: what
+// it cannot do it reports.
+// Each file put back or deleted is logged; with EveryFile it is printed too.
+enum class RestoreReport { Log, EveryFile };
+void restore_source(RunContext& ctx, RestoreReport report = RestoreReport::Log);
+
+// Whether an earlier run left installed files (its record on disk) or saved
+// originals in the copyback folder.
+bool earlier_run_left_files();
+// Adds the files the record on disk lists to the run's record.
+void adopt_recorded_installs(RunContext& ctx);
+// Saved originals the run's record names that are no longer there.
+std::vector<std::string> missing_saved_originals(const SourceOverrideRecord& record);
+
+// Run as soon as the Source folder is known, before the Source is read: when
+// an earlier run left files, announces it and restores the Source from them.
+void repair_source_override(RunContext& ctx);
+
+// The record file's text: one line per installed file, its path and its
+// saved original's path (empty when none) separated by a tab.
+std::string installed_record_text(const std::vector<InstalledFile>& installed);
+std::vector<InstalledFile> parse_installed_record(const std::string& text);
 
 }  // namespace vexmoor

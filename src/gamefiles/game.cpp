@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/error.h"
 #include "common/files.h"
 #include "common/format.h"
 #include "common/latin1.h"
@@ -312,8 +313,22 @@ void append_strings(Common& common, Game& game,
     std::vector<TlkEntry> female_entries;
     main_entries.reserve(strings.size());
     female_entries.reserve(strings.size());
+    // Every saved resource already holds the strref the queue handed out, so
+    // each string must land on exactly that number.
+    for (size_t i = 0; i < strings.size(); ++i) {
+      int64_t lands_on = static_cast<int64_t>(game.dialog.size() + i);
+      if (strings[i].second != lands_on)
+        throw Failure(format("new string %d would be appended as strref %lld: the Target string "
+                             "table changed size after its strrefs were handed out",
+                             static_cast<int>(strings[i].second),
+                             static_cast<long long>(lands_on)));
+    }
+    if (game.dialogf && game.dialogf->size() != game.dialog.size())
+      throw Failure(format("the female string table has %d entries and the main one %d: new "
+                           "strings would land on different strrefs",
+                           static_cast<int>(game.dialogf->size()),
+                           static_cast<int>(game.dialog.size())));
     for (const auto& [spec, strref] : strings) {
-      (void)strref;
       auto [main, female] = entries_of_string(spec);
       characters += main.text.size();
       main_entries.push_back(std::move(main));

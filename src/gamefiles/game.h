@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,13 @@ struct Game {
   bool dialog_modified = false;
   bool dialogf_modified = false;
   bool has_subrace = false;
+  // Files this run saved into the override folder.
+  size_t saved_override_files = 0;
+  // Where the names of files that runs added to the override folder are
+  // recorded (one per line), so that they can be removed again; "" for none.
+  // Opened for appending on the first addition.
+  std::string additions_record;
+  std::unique_ptr<std::ofstream> additions_file;
   // Cached folder listings for the case-insensitive file look-ups.
   FolderLookup folders;
 
@@ -110,8 +118,11 @@ bool has_resource(Game& game, std::string_view name, std::string_view extension)
 // "SET_STRING %d out of range 0 -- %d\n" and changes nothing.
 void set_string(Output& out, Game& game, int32_t strref, const TlkEntry& main,
                 const TlkEntry& female);
-// Appends the strings in list order ("add strings to TLK"); the strrefs in
-// the list are not consulted. Rebuilds the text index.
+// Appends the strings in list order ("add strings to TLK") and rebuilds the
+// text index. Each string must land on the strref the list gives it (the
+// main table's size, counting on); otherwise nothing is appended and the
+// call fails, as it does when the female table's size differs from the main
+// one's.
 void append_strings(Common& common, Game& game,
                     const std::vector<std::pair<StringSpec, int32_t>>& strings);
 void rebuild_dialog_index(Game& game);

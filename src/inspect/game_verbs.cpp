@@ -1,6 +1,6 @@
 // The verbs over a game installation: list the index, extract a resource,
-// show a string.
-#include <sstream>
+// show a string. Standard output carries the result only; the library's
+// warnings go to the error stream (LibraryCommon).
 
 #include "common/common.h"
 #include "common/files.h"
@@ -14,14 +14,6 @@ namespace vexmoor::inspect {
 
 namespace {
 
-// The library's progress lines are not the verbs' output: they go nowhere.
-struct QuietCommon {
-  std::ostringstream console;
-  std::ostringstream errors;
-  std::istringstream input;
-  Common common{console, errors, input};
-};
-
 Verb list_verb() {
   Verb verb;
   verb.name = "list";
@@ -30,15 +22,17 @@ Verb list_verb() {
                                   std::ostream& err) {
     if (args.size() != 1) return fail(err, "usage: vexmoor-inspect " + usage);
     return guarded(err, [&] {
-      QuietCommon quiet;
-      Game game = load_game(quiet.common, {args[0]});
+      LibraryCommon library(err);
+      Common& common = library.common;
+      Game game = load_game(common, {args[0]});
+      const uint16_t tileset_type = type_of_extension(common.out, "TIS");
       std::string text;
       for (const KeyResourceEntry& entry : game.key.resources) {
         std::string archive = archive_path_of(game.key, entry);
         std::string size = "?";
         try {
-          Biff& biff = open_archive(quiet.common, game, archive);
-          bool tileset = entry.type_code == 1003;
+          Biff& biff = open_archive(common, game, archive);
+          bool tileset = entry.type_code == tileset_type;
           if (tileset && entry.tileset_index >= 1 && entry.tileset_index <= biff.tilesets.size()) {
             const BiffTilesetEntry& t = biff.tilesets[entry.tileset_index - 1u];
             size = std::to_string(uint64_t{t.tile_count} * t.tile_size);
@@ -65,13 +59,16 @@ Verb extract_verb() {
   verb.run = [usage = verb.usage](const std::vector<std::string>& args, std::ostream& out,
                                   std::ostream& err) {
     if (args.size() != 2 && args.size() != 3) return fail(err, "usage: vexmoor-inspect " + usage);
-    auto [name, ext] = split_resource_name(args[1]);
+    // Named variables, not a structured binding: the lambda below captures them.
+    const std::pair<std::string, std::string> parts = split_resource_name(args[1]);
+    const std::string& name = parts.first;
+    const std::string& ext = parts.second;
     if (name.empty() || ext.empty())
       return fail(err, "expected NAME.EXT, got [" + args[1] + "]");
     return guarded(err, [&] {
-      QuietCommon quiet;
-      Game game = load_game(quiet.common, {args[0]});
-      LoadedResource resource = load_resource(quiet.common, game, name, ext, Lookup::Quiet);
+      LibraryCommon library(err);
+      Game game = load_game(library.common, {args[0]});
+      LoadedResource resource = load_resource(library.common, game, name, ext, Lookup::Quiet);
       if (args.size() == 3)
         write_file(args[2], resource.contents);
       else
@@ -93,8 +90,8 @@ Verb string_verb() {
     if (!strref || *strref < INT32_MIN || *strref > INT32_MAX)
       return fail(err, "not a strref: [" + args[1] + "]");
     return guarded(err, [&] {
-      QuietCommon quiet;
-      Game game = load_game(quiet.common, {args[0]});
+      LibraryCommon library(err);
+      Game game = load_game(library.common, {args[0]});
       out << describe_strref(game.dialog, static_cast<int32_t>(*strref)) << "\n";
       return 0;
     });

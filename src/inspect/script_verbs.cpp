@@ -26,14 +26,7 @@ namespace vexmoor::inspect {
 
 namespace {
 
-struct VerbCommon {
-  explicit VerbCommon(std::ostream& err) : common(err, errors, input) {
-    common.out.open_log("/dev/null", {});
-  }
-  std::ostringstream errors;
-  std::istringstream input;
-  Common common;
-};
+using VerbCommon = LibraryCommon;
 
 // NAME from NAME or NAME.EXT, where EXT must be `ext` in any case.
 std::optional<std::string> resource_name(const std::string& word, const char* ext) {

@@ -3,6 +3,10 @@
 #include "gamefiles/folder_lookup.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -322,10 +326,14 @@ std::string prepared_override_path(RulesContext& ctx, const std::string& name,
 }
 
 // Keeps the Target's cached listing of its override folder true, so that
-// look-ups after thousands of saves do not list the folder again each time.
-void note_saved(RulesContext& ctx, const std::string& path) {
+// look-ups after thousands of saves do not list the folder again each time,
+// and counts the save: a run stopped later must still write the string
+// tables and the index that the saved file refers to.
+void note_saved(RulesContext& ctx, const std::string& path, bool existed) {
   size_t slash = path.rfind('/');
   ctx.target().folders.note_written(path.substr(0, slash), path.substr(slash + 1));
+  ++ctx.target().saved_override_files;
+  if (!existed) record_target_addition(ctx.target(), path);
 }
 
 }  // namespace
@@ -333,8 +341,12 @@ void note_saved(RulesContext& ctx, const std::string& path) {
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
                           std::string_view bytes) {
   std::string path = prepared_override_path(ctx, name, type);
-  ctx.common.timers.time_nested("saving files", [&] { write_file(path, bytes); });
-  note_saved(ctx, path);
+  bool existed = file_exists(path);
+  // A converted resource is written again by the next run, so it is not
+  // synced; the rename alone keeps a stopped run from leaving half a file.
+  ctx.common.timers.time_nested("saving files",
+                                [&] { write_file_replacing(path, bytes, Durability::Unsynced); });
+  note_saved(ctx, path, existed);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
                                static_cast<int>(bytes.size()));
 }
@@ -343,18 +355,43 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
                                const std::string& type,
                                const std::function<void(Bytes&)>& writer) {
   std::string path = prepared_override_path(ctx, name, type);
+  bool existed = file_exists(path);
   Bytes contents;
   writer(contents);
-  ctx.common.timers.time_nested("saving files", [&] { write_file(path, contents); });
-  note_saved(ctx, path);
+  ctx.common.timers.time_nested(
+      "saving files", [&] { write_file_replacing(path, contents, Durability::Unsynced); });
+  note_saved(ctx, path, existed);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());
+}
+
+void record_target_addition(Game& target, const std::string& path) {
+  if (target.additions_record.empty()) return;
+  if (!target.additions_file) {
+    auto file = std::make_unique<std::ofstream>(target.additions_record,
+                                                std::ios::binary | std::ios::app);
+    if (!*file) throw Failure(format("%s: %s", target.additions_record.c_str(), std::strerror(errno)));
+    target.additions_file = std::move(file);
+  }
+  // One line at a time, flushed: a stop cuts at most the last name.
+  *target.additions_file << base_name(path) << '\n' << std::flush;
+}
+
+std::unordered_set<std::string> recorded_target_additions(const std::string& record) {
+  std::unordered_set<std::string> names;
+  if (file_size(record) <= 0) return names;
+  std::ifstream in(record, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) names.insert(to_upper_ascii(line));
+  return names;
 }
 
 void copy_file(Common& common, const std::string& source_path,
                const std::string& destination_path) {
   Bytes contents =
       common.timers.time_nested("loading files", [&] { return load_file(common.out, source_path); });
-  common.timers.time_nested("saving files", [&] { write_file(destination_path, contents); });
+  common.timers.time_nested("saving files",
+                             [&] { write_file_replacing(destination_path, contents); });
 }
 
 }  // namespace vexmoor

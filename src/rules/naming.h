@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "common/bytes.h"
 #include "common/common.h"
@@ -63,7 +64,8 @@ Bytes load_target_resource(RulesContext& ctx, const std::string& name, const std
 // leave the override folder fails.
 std::string target_override_path(RulesContext& ctx, const std::string& name,
                                  const std::string& type);
-// Writes the bytes to the Target override and logs "[%s] saved, %d bytes\n".
+// Writes the bytes to the Target override (a temporary file renamed over an
+// existing file of that name) and logs "[%s] saved, %d bytes\n".
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
                           std::string_view bytes);
 // The same with the contents made by `writer`; logs "[%s] saved\n".
@@ -71,8 +73,16 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
                                const std::string& type,
                                const std::function<void(Bytes&)>& writer);
 
+// Appends the base name of `path`, a file just created in the Target
+// override, to the Target's record of additions (when it keeps one).
+void record_target_addition(Game& target, const std::string& path);
+// The upper-cased names a record of additions lists; none when it is missing.
+std::unordered_set<std::string> recorded_target_additions(const std::string& record);
+
 // Copies the whole file (timed loader: "ERROR: error loading [%s]\n" when it
-// cannot be read, and the failure is passed on).
+// cannot be read, and the failure is passed on). The copy is written to a
+// temporary file and renamed, so the destination is either the old file or
+// the whole copy: later runs take copies for the user's originals.
 void copy_file(Common& common, const std::string& source_path,
                const std::string& destination_path);
 

@@ -182,8 +182,10 @@ TEST(ParseFile, PopsAndReportsOnFailureAndLogsOnSuccess) {
   EXPECT_EQ(c.common.parse.depth(), 0u);
   ASSERT_TRUE(make_directories("folder.tra"));
   c.console.str("");
-  for (auto [name, message] : {std::pair{"missing.txt", "missing.txt: No such file or directory"},
-                               std::pair{"folder.tra", "folder.tra: Is a directory"}}) {
+  for (auto row : {std::pair{"missing.txt", "missing.txt: No such file or directory"},
+                   std::pair{"folder.tra", "folder.tra: Is a directory"}}) {
+    const char* name = row.first;
+    const char* message = row.second;
     EXPECT_EQ(failure_text([&] { parse_file<int>(c.common.out, c.common.parse, name, length); }),
               message)
         << name;

@@ -64,6 +64,10 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
                            "same seed gives the same output\n"
                            "  --quiet \tno progress line and no informational lines on the "
                            "console (the log keeps them)\n"
+                           "  --restore \tput the Source back from what an interrupted run left, "
+                           "and convert nothing\n"
+                           "  --uninstall \tput the Target back from its first backups, and "
+                           "convert nothing\n"
                            "  -help\t\tdisplay this list of options\n"
                            "  --help\tdisplay this list of options\n";
     EXPECT_EQ(run.errors.str(), expected) << c.args[1];

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/files.h"
 #include "driver/config_test_env.h"
 #include "driver/kit_choices.h"
@@ -81,6 +83,75 @@ TEST(SourceOverride, RestoreReportsWhatItCannotDo) {
             std::string::npos)
       << h.console.str();
   EXPECT_EQ(h.dir.read("vexmoor/copyback/imoen.cre"), "source imoen");
+}
+
+TEST(SourceOverride, TheRecordOnDiskListsEveryInstallBeforeItsCopy) {
+  SourceHarness h;
+  h.dir.write("bg1/override/imoen.cre", "source imoen");
+  h.dir.write("cres/imoen.cre", "installed imoen");
+  h.dir.write("cres/new.cre", "installed new");
+  std::string imoen = h.dir / "bg1/override/imoen.cre";
+  std::string added = h.dir / "bg1/override/new.cre";
+  install_into_source_override(h.ctx, "cres/imoen.cre", "imoen.cre");
+  EXPECT_EQ(h.dir.read(kInstalledRecordFile), imoen + "\tvexmoor/copyback/imoen.cre\n");
+  // A copy that fails is on the record all the same: the file may be half
+  // there.
+  EXPECT_NE(failure_of([&] { install_into_source_override(h.ctx, "cres/missing.cre", "new.cre"); }),
+            "");
+  install_into_source_override(h.ctx, "cres/new.cre", "new.cre");
+  install_into_source_override(h.ctx, "cres/imoen.cre", "imoen.cre");
+  EXPECT_EQ(h.dir.read(kInstalledRecordFile),
+            imoen + "\tvexmoor/copyback/imoen.cre\n" + added + "\t\n");
+  EXPECT_EQ(parse_installed_record(h.dir.read(kInstalledRecordFile)).size(), 2u);
+
+  restore_source(h.ctx);
+  EXPECT_FALSE(file_exists(h.dir / kInstalledRecordFile));
+}
+
+TEST(SourceOverride, RepairPutsBackWhatAKilledRunRecorded) {
+  SourceHarness h;
+  // What a run killed after its installs leaves.
+  h.dir.write("vexmoor/copyback/imoen.cre", "source imoen");
+  h.dir.write("bg1/override/imoen.cre", "installed imoen");
+  h.dir.write("bg1/override/new.cre", "installed new");
+  h.dir.write("bg1/override/own.cre", "the Source's own");
+  h.dir.write(kInstalledRecordFile,
+              installed_record_text({{h.dir / "bg1/override/imoen.cre", "vexmoor/copyback/imoen.cre"},
+                                     {h.dir / "bg1/override/new.cre", ""}}));
+  repair_source_override(h.ctx);
+  EXPECT_EQ(h.console.str(),
+            "An earlier run stopped before it restored the BG1 override folder: restoring it now\n"
+            "Deleting files that were copied over to the BG1 override folder\n");
+  EXPECT_EQ(h.override_file("imoen.cre"), "source imoen");
+  EXPECT_FALSE(file_exists(h.dir / "bg1/override/new.cre"));
+  EXPECT_EQ(h.override_file("own.cre"), "the Source's own");
+  EXPECT_FALSE(file_exists(h.dir / kInstalledRecordFile));
+  EXPECT_FALSE(h.ctx.config.source_override.anything_installed());
+
+  // Nothing left: a second repair says nothing.
+  h.console.str("");
+  repair_source_override(h.ctx);
+  EXPECT_EQ(h.console.str(), "");
+}
+
+TEST(SourceOverride, WhatCannotBePutBackStaysRecorded) {
+  SourceHarness h;
+  h.dir.write("bg1/override/imoen.cre", "source imoen");
+  h.dir.write("cres/imoen.cre", "installed");
+  h.dir.write("cres/new.cre", "installed");
+  install_into_source_override(h.ctx, "cres/imoen.cre", "imoen.cre");
+  install_into_source_override(h.ctx, "cres/new.cre", "new.cre");
+  std::filesystem::remove(h.dir / "bg1/override/imoen.cre");
+  std::filesystem::create_directory(h.dir / "bg1/override/imoen.cre");
+  restore_source(h.ctx);
+  EXPECT_EQ(h.dir.read(kInstalledRecordFile),
+            (h.dir / "bg1/override/imoen.cre") + "\tvexmoor/copyback/imoen.cre\n");
+  EXPECT_TRUE(h.ctx.config.source_override.anything_installed());
+  // Once the way is clear, a later restore finishes the work.
+  std::filesystem::remove(h.dir / "bg1/override/imoen.cre");
+  restore_source(h.ctx);
+  EXPECT_EQ(h.override_file("imoen.cre"), "source imoen");
+  EXPECT_FALSE(file_exists(h.dir / kInstalledRecordFile));
 }
 
 TEST(SourceOverride, NamesThatWouldLeaveTheFolderAreRefused) {

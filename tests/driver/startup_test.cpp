@@ -126,7 +126,10 @@ TEST(Startup, ConfigurationQuestionsAndRestoreOnFixtureGames) {
   EXPECT_EQ(read_file("override/extra.itm"), "extra item");
   EXPECT_EQ(read_file("vexmoor/backup/dialog.tlk"), target.dialog_file());
   EXPECT_EQ(read_file("vexmoor/backup/override/existing.itm"), "target item");
-  EXPECT_EQ(read_file("vexmoor/backup/override/extra.itm"), "extra item");
+  // The run copied extra.itm into the override: it is recorded as the
+  // run's, not backed up as the user's.
+  EXPECT_FALSE(file_exists("vexmoor/backup/override/extra.itm"));
+  EXPECT_EQ(read_file("vexmoor/target-override.added"), "extra.itm\n");
 
   restore_source(ctx);
   EXPECT_EQ(folder_contents(bg1 + "/override"), source_override_before);

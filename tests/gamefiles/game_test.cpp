@@ -292,6 +292,29 @@ TEST_F(GameTest, AppendStrings) {
   EXPECT_FALSE(cc.common.timers.totals().count("add strings to TLK"));
 }
 
+TEST_F(GameTest, AppendedStringsMustLandOnTheirStrrefs) {
+  FixtureGame fixture;
+  for (int i = 0; i < 3; ++i) fixture.add_string(format("s%d", i));
+  fixture.add_female_table();
+  Game game = load(fixture);
+  // A string handed strref 4 while the table has 3 entries: the second
+  // string would land on 4 only after a first one on 3.
+  EXPECT_EQ(failure_text([&] { append_strings(cc.common, game, {{{"a", "", "", ""}, 4}}); }),
+            "new string 4 would be appended as strref 3: the Target string table changed size "
+            "after its strrefs were handed out");
+  EXPECT_EQ(failure_text([&] {
+              append_strings(cc.common, game, {{{"a", "", "", ""}, 3}, {{"b", "", "", ""}, 3}});
+            }),
+            "new string 3 would be appended as strref 4: the Target string table changed size "
+            "after its strrefs were handed out");
+  game.dialogf->pop_back();
+  EXPECT_EQ(failure_text([&] { append_strings(cc.common, game, {{{"a", "", "", ""}, 3}}); }),
+            "the female string table has 2 entries and the main one 3: new strings would land "
+            "on different strrefs");
+  EXPECT_EQ(game.dialog.size(), 3u) << "nothing appended";
+  EXPECT_FALSE(game.dialog_modified);
+}
+
 TEST(Games, PlaceholderAndCurrentGame) {
   Game none = no_game();
   EXPECT_EQ(none.directory, " -- NO GAME -- ");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/error.h"
 #include "inspect/inspect_outcome.h"
+#include "inspect/verb_support.h"
 #include "inspect/verbs.h"
 #include "support/fixture_game.h"
 #include "support/test_env.h"
@@ -70,10 +72,15 @@ TEST_F(InspectTest, Errors) {
       {{"frob"}, "vexmoor-inspect: unknown verb [frob] (verbs: " + names + ")\n"},
       {{"list"}, "vexmoor-inspect: usage: vexmoor-inspect list GAMEDIR\n"},
       {{"list", missing},
-       "vexmoor-inspect: Unable to find CHITIN.KEY: run me in an Infinity Engine game directory\n"},
+       "\nERROR: Unable to find CHITIN.KEY in:\n\t" + missing +
+           "\nvexmoor-inspect: Unable to find CHITIN.KEY: run me in an Infinity Engine game "
+           "directory\n"},
       {{"extract", dir.path(), "NOPE.CRE"}, "vexmoor-inspect: resource [NOPE.CRE] not found\n"},
       {{"extract", dir.path(), "NOEXT"}, "vexmoor-inspect: expected NAME.EXT, got [NOEXT]\n"},
-      {{"extract", dir.path(), "LOST.CRE"}, "vexmoor-inspect: invalid biff file entry\n"},
+      {{"extract", dir.path(), "LOST.CRE"},
+       "ERROR: BIFF [" + (dir / "data/A.bif") +
+           "] has file entries 0--1, cannot extract file at entry 9 (this BIFF and your KEY file "
+           "don't match)\nvexmoor-inspect: invalid biff file entry\n"},
       {{"string", dir.path(), "x"}, "vexmoor-inspect: not a strref: [x]\n"},
   };
   for (const Row& row : rows) {
@@ -82,6 +89,28 @@ TEST_F(InspectTest, Errors) {
     EXPECT_EQ(run.err, row.err);
     EXPECT_EQ(run.out, "");
   }
+}
+
+// The library's warnings are part of what the user must see, but never part
+// of the result: they go to the error stream, the result to the output.
+TEST(InspectWarnings, LibraryLinesGoToTheErrorStreamOnly) {
+  TempDir dir;
+  FixtureGame fixture;
+  fixture.add_biff_file("data\\A.bif", "AR0100", "ARE", "area bytes");
+  fixture.add_string("Hello");
+  fixture.add_female_table();
+  fixture.add_female_only_string("Only she says this");
+  fixture.write(dir.path());
+  Outcome run = inspect({"string", dir.path(), "0"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "~Hello~\n");
+  EXPECT_EQ(run.err, "*** " + dir.path() + "/dialog.tlk has 1 too few entries, padding.\n");
+}
+
+TEST(InspectWarnings, AnExitRequestEndsTheVerbWithItsStatus) {
+  std::ostringstream err;
+  EXPECT_EQ(inspect::guarded(err, []() -> int { throw ExitRequest(4); }), 4);
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

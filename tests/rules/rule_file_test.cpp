@@ -145,8 +145,10 @@ TEST(RuleFile, FilesThatCannotBeReadFailForTheCaller) {
   ScopedCwd cwd(dir.path());
   ASSERT_TRUE(make_directories("sub"));
   CapturedCommon c;
-  for (auto [path, message] : {std::pair{"missing.rules", "missing.rules: No such file or directory"},
-                               std::pair{"sub", "sub: Is a directory"}}) {
+  for (auto row : {std::pair{"missing.rules", "missing.rules: No such file or directory"},
+                   std::pair{"sub", "sub: Is a directory"}}) {
+    const char* path = row.first;
+    const char* message = row.second;
     EXPECT_EQ(failure_text([&] { parse_rule_file(c.common, path); }), message) << path;
   }
   EXPECT_EQ(c.console.str(), "");
