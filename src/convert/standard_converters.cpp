@@ -1,11 +1,16 @@
 // The table of every converter the program has.
+#include "convert/area.h"
 #include "convert/convert_context.h"
 #include "convert/creature_converters.h"
 #include "convert/dialogue_converter.h"
 #include "convert/item_bg1.h"
 #include "convert/item_bg2.h"
+#include "convert/saved_game.h"
 #include "convert/script_converter.h"
 #include "convert/spell.h"
+#include "convert/store.h"
+#include "convert/tileset.h"
+#include "convert/world_map.h"
 
 namespace vexmoor {
 
@@ -22,6 +27,14 @@ ConverterTable standard_converters() {
   table["ITM/BG1"] = convert_item_from_bg1;
   table["ITM/BG2"] = convert_item_from_bg2;
   table["SPL"] = convert_spell;
+  table["ARE"] = convert_area;
+  table["WED"] = convert_tileset;
+  table["STO"] = convert_store;
+  table["WMP"] = convert_world_map;
+  table["GAM"] = [](ConvertContext& ctx, const std::string& target_name,
+                    const std::string& source_name) {
+    convert_saved_game(ctx, target_name, source_name);
+  };
   return table;
 }
 

@@ -98,9 +98,9 @@ TEST_F(SampleRun, CarriedOverResourcesAreLinkedAndStringsAppended) {
   EXPECT_NE(console.find("Converted BAM: 1\n"), std::string::npos) << console;
   EXPECT_NE(console.find("Converted MOS: 1\n"), std::string::npos);
   EXPECT_NE(console.find("Converted WAV: 1\n"), std::string::npos);
-  // 3 of the Source's 22 resources: 13.6 truncates to 13.
-  ASSERT_EQ(source_resource_count(), 22u);
-  EXPECT_NE(console.find("Converted 3/22 = 13%\n"), std::string::npos) << console;
+  // 3 of the Source's 23 resources: 13.04 truncates to 13.
+  ASSERT_EQ(source_resource_count(), 23u);
+  EXPECT_NE(console.find("Converted 3/23 = 13%\n"), std::string::npos) << console;
   std::string log = testing::read_file(sample_.target + "/vexmoor.log");
   EXPECT_NE(log.find("\n\t\tGlintel Timings\n"), std::string::npos);
 

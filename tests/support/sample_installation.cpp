@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/bytes.h"
+#include "support/area_fixture.h"
 #include "support/creature_fixture.h"
 #include "support/fixture_bytes.h"
 #include "support/fixture_game.h"
@@ -28,7 +29,11 @@ constexpr const char* kSpellIds =
 void write_source(const std::string& dir) {
   FixtureGame g;
   // A full installation has the last area archive; the start-up checks for it.
-  g.add_biff_file("data\\AREA2700.bif", "AR2700", "ARE", resource("AREAV1.0", 64, 1));
+  // Its area is a small real one, so that the demo can convert it.
+  SectionedFile area = bg1_area("AR2700");
+  area.table(kAreaActors, {area_actor("Imoen", "IMOEN")});
+  g.add_biff_file("data\\AREA2700.bif", "AR2700", "ARE", area.bytes());
+  g.add_biff_file("data\\AREA2700.bif", "AR2700", "WED", bg1_tileset("AR2700", 2, 2, {0, 1}));
   g.add_biff_file("data\\Default.bif", "SPELL", "IDS", kSpellIds);
   g.add_biff_file("data\\Default.bif", "GUICHP0B", "MOS", resource("MOS V1  ", 256, 2));
   g.add_biff_file("data\\Default.bif", "MBASG1", "BAM", resource("BAM V1  ", 512, 3));
