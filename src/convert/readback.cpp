@@ -5,6 +5,7 @@
 #include "common/parse_context.h"
 #include "convert/creature_reader.h"
 #include "convert/item_reader.h"
+#include "convert/reference_reader.h"
 #include "dialogue/dialogue.h"
 #include "rules/naming.h"
 #include "scripts/bcs.h"
@@ -13,8 +14,10 @@ namespace vexmoor {
 
 namespace {
 
-void read_with_reader(ConvertContext& ctx, const std::string& name, const std::string& type,
+void read_with_reader(ConvertContext& ctx, const std::string& name, const std::string& given_type,
                       std::string_view bytes) {
+  // A file saved over one of the game's own keeps that file's spelling.
+  const std::string type = to_upper_latin1(given_type);
   if (type == "CRE") {
     describe_creature(bytes, name + ".CRE", nullptr);
   } else if (type == "ITM") {
@@ -26,6 +29,8 @@ void read_with_reader(ConvertContext& ctx, const std::string& name, const std::s
     parse_bcs(ctx.common().parse, bytes);
   } else if (type == "DLG") {
     read_dlg_strictly(ctx.common(), name, bytes);
+  } else if (has_reference_layout(type)) {
+    describe_references(bytes, name + "." + type, type, nullptr);
   }
 }
 
