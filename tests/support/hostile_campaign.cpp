@@ -11,6 +11,7 @@
 #include "common/common.h"
 #include "common/latin1.h"
 #include "dialogue/dialogue.h"
+#include "support/area_fixture.h"
 #include "support/creature_fixture.h"
 #include "support/fixture_bytes.h"
 #include "support/fixture_game.h"
@@ -29,6 +30,12 @@ namespace fs = std::filesystem;
 const char* const kSentinelTypes[] = {"ITM", "SPL", "CRE", "BCS", "DLG", "BAM", "WAV", "MOS",
                                       "2DA", "VVC", "EFF", "ARE", "WED", "TIS", "STO", "PRO",
                                       "BMP", "IDS", "WMP", "GAM", "MVE", "BS",  "bif"};
+
+// Opcodes by the symbols the effect translation knows, the same in both games.
+constexpr const char* kOpcodes =
+    "IDS V1.0\n67 Summon_creature\n111 Create_item\n122 Create_inventory_item\n"
+    "146 Cast_spell\n148 Learn_spell\n174 Play_sound\n177 Set_AI_script\n215 Play_movie\n"
+    "233 Polymorph\n235 Change_portrait\n";
 
 std::string short_names_joined(const std::vector<std::string>& names, size_t index) {
   return names[index % names.size()];
@@ -53,8 +60,11 @@ Bytes hostile_creature(const std::vector<std::string>& names) {
   BgCreature creature;
   creature.set_u32(0x08, 1).set_u32(0x0C, 1);
   size_t next = 0;
-  for (size_t field : {0x34, 0x3C, 0x248, 0x250, 0x258, 0x260, 0x268, 0x2CC})
+  for (size_t field : {0x34, 0x3C, 0x250, 0x258, 0x260, 0x268})
     creature.set_text(field, short_names_joined(names, next++));
+  // The rest of the campaign's hostile resources hang off the creature.
+  creature.set_text(0x248, "HOSTILE").set_text(0x2CC, "HOSTILE");
+  creature.item("HOSTILE", 30).memorize("HOSTILE");
   creature.set_text(0x280, "../../../S");  // the death variable
   for (int slot = 0; slot < 20; ++slot) creature.item(short_names_joined(names, next++), slot);
   creature.item("ABSARCH", 20).item("RULEITM", 21).item("DRIVEARC", 22);
@@ -90,6 +100,17 @@ Bytes hostile_item(const std::vector<std::string>& names) {
   FixtureAbility ability;
   ability.use_icon = names[3 % names.size()];
   ability.effects = effects_naming(names);
+  item.abilities = {ability};
+  item.equipping_effects = effects_naming(names);
+  return item.bytes();
+}
+
+// The campaign's own item: the hostile one that also casts the hostile spell.
+Bytes campaign_item(const std::vector<std::string>& names) {
+  FixtureItem item;
+  FixtureAbility ability;
+  ability.use_icon = names[0];
+  ability.effects = {effect(146, "HOSTILE")};
   item.abilities = {ability};
   item.equipping_effects = effects_naming(names);
   return item.bytes();
@@ -141,6 +162,7 @@ void write_source(const std::string& dir, const std::string& out) {
   std::vector<std::string> names = field_names(out);
   FixtureGame g;
   add_ids_files(g, script_source_ids());
+  g.add_override("SRCOP.IDS", kOpcodes);
   g.add_biff_file("data\\AREA2700.bif", "AR2700", "ARE", "AREAV1.0" + pattern_bytes(64, 1));
   for (const char* bam : {"MBASG1", "MBASG2", "MBASG1E", "MBASG2E", "MTASG1", "MTASG1E",
                           "MTASG2", "MTASG2E"})
@@ -154,8 +176,34 @@ void write_source(const std::string& dir, const std::string& out) {
   g.add_string("Hostile text");
   g.add_file("baldur.ini", "[Alias]\r\nCD1:=C:\\BG1\\CD1\\\r\nHD0:=C:\\BG1\\\r\n");
 
+  // The campaign: the saved game's party and area, the world map's areas.
+  std::vector<Record> npcs = {game_npc("HOSTILE", "AR0100")};
+  std::vector<Record> actors = {area_actor("Hostile", "HOSTILE")};
+  std::vector<Record> map_areas = {map_area("AR0100", "AR0200")};
+  for (const std::string& name : names) {
+    npcs.push_back(game_npc(name, name));
+    actors.push_back(area_actor(name, name));
+    map_areas.push_back(map_area(name, name));
+  }
+  std::vector<std::string> first_ten(names.begin(), names.begin() + std::min<size_t>(10, names.size()));
+  std::vector<std::string> first_five(names.begin(), names.begin() + std::min<size_t>(5, names.size()));
+  g.add_override("BALDUR.GAM",
+                 saved_game_file("GAMEV1.1", "AR0100").table(kGameNpcs, npcs).bytes());
+  g.add_override("WORLDMAP.WMP", world_map_file(names[0], 1, names[1])
+                                     .table(kMapAreas, map_areas)
+                                     .table(kMapLinks, {map_link(first_five)})
+                                     .bytes());
+  SectionedFile area = bg1_area("AR0100");
+  area.table(kAreaActors, actors);
+  area.table(kAreaSpawnPoints, {area_spawn_point(first_ten)});
+  area.table(kAreaAmbientSounds, {area_ambient_sound(static_cast<uint16_t>(first_ten.size()), first_ten)});
+  area.single(kAreaRest, area_rest_entry(first_ten));
+  g.add_override("AR0100.ARE", area.bytes());
+  g.add_override("AR0100.WED", bg1_tileset(names[2], 2, 2, {0, 1}));
+  g.add_override("AR0200.ARE", bg1_area(names[3]).bytes());
+
   g.add_override("HOSTILE.CRE", hostile_creature(names));
-  g.add_override("HOSTILE.ITM", hostile_item(names));
+  g.add_override("HOSTILE.ITM", campaign_item(names));
   g.add_override("HOSTILE.SPL", hostile_spell(names));
   g.add_override("HOSTILE.BCS", compiled_source(hostile_script_source(hostile_names(out))));
   g.add_override("HOSTILE.DLG", hostile_dialogue(hostile_names(out)));
@@ -177,6 +225,7 @@ void write_source(const std::string& dir, const std::string& out) {
 void write_target(const std::string& dir, const std::string& source_dir, const std::string& out) {
   FixtureGame g;
   add_ids_files(g, script_target_ids(false));
+  g.add_override("TARGOP.IDS", kOpcodes);
   g.add_biff_file("data\\Default.bif", "CURSORS", "BAM", "BAM V1  " + pattern_bytes(128, 8));
   g.add_biff_file("data\\Default.bif", "XPBONUS", "2DA", "2DA V1.0\n0\n 1 2\nLEVEL 2500 999\n");
   g.add_biff_file("data\\Default.bif", "BALDUR", "GAM", "GAMEV2.0" + pattern_bytes(64, 11));
@@ -251,7 +300,8 @@ HostileCampaign write_hostile_campaign(const std::string& out) {
   for (const std::string& folder : campaign.sentinel_folders) plant_sentinels(folder);
   // A real archive at the absolute sentinel path, in case it is opened.
   write_file_with_parents(root + "/abs/S.bif", biff_bytes({}, {}));
-  campaign.resources = {"HOSTILE.CRE", "HOSTILE.ITM", "HOSTILE.SPL", "HOSTILE.BCS",
+  campaign.converted = {"BALDUR.GAM",  "WORLDMAP.WMP", "AR0100.ARE", "AR0100.WED",
+                        "AR0200.ARE",  "HOSTILE.CRE",  "HOSTILE.ITM", "HOSTILE.BCS",
                         "HOSTILE.DLG"};
   campaign.answers = "K\nN\n";
   return campaign;

@@ -1,8 +1,9 @@
 // A generated BG1-to-BG2 campaign whose game files are full of hostile
-// names: every reference field of its creature, item, spell, script and
-// dialogue, its index entries and archive paths, its rule values and its
-// kit file names hold one of `hostile_names()` ("..", separators of both
-// kinds, drive letters, NUL and control characters, absolute paths).
+// names: every reference field of its saved game, world map, areas,
+// tileset, creature, item, spell, script and dialogue, its index entries
+// and archive paths, its rule values and its prepared-creature and kit file
+// names hold one of `hostile_names()` ("..", separators of both kinds,
+// drive letters, NUL and control characters, absolute paths).
 //
 // The games lie three folders deep below the output folder, so that every
 // climb a name can spell stays inside it; a sentinel file "S.<type>" (and
@@ -25,9 +26,9 @@ struct HostileCampaign {
   std::vector<std::string> outside;
   // Every folder holding sentinels (the outside ones and the game folders).
   std::vector<std::string> sentinel_folders;
-  // The resources the run is asked to convert; the rest follows from their
-  // references.
-  std::vector<std::string> resources;
+  // Resources a run of the whole campaign converts (its hostile ones
+  // follow from their references).
+  std::vector<std::string> converted;
   // The answers to the run's questions.
   std::string answers;
 };
