@@ -1,21 +1,29 @@
-// Game resource access against its physical floor.
+// Game resource access against its decode floor.
 //
 // The inputs are generated once at start-up into a temporary folder: a KEY
-// of 60 000 entries, a 100 MB plain archive and the same archive compressed,
-// and a TLK of 100 000 entries. Each measured operation has a companion
-// "floor" benchmark: reading the same bytes raw from the file (warm cache),
-// and for the compressed archive inflating its blocks with zlib alone, so
-// the ratio to the floor can be read off the table.
+// of 100 000 entries, a 100 MB plain archive and the same archive
+// compressed, and a TLK of 100 000 entries with texts of a real table's
+// length. Each measured operation runs against a floor in the same run (see
+// floor_ratio.h) and reports the median ratio as "x_floor":
+//   - KEY and TLK load: reading the file into a new buffer and decoding its
+//     fixed records into a flat array, nothing more;
+//   - extraction: reading the archive's bytes raw (plain), and inflating its
+//     blocks with zlib alone over bytes already in memory (compressed).
+// The loads also report what they hold on the heap: "bytes_per_entry" for
+// the KEY, "x_file_size" for the TLK.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
 #include "common/common.h"
 #include "common/files.h"
+#include "floor_ratio.h"
 #include "gamefiles/biff_archive.h"
 #include "gamefiles/game.h"
 #include "gamefiles/key_index.h"
@@ -27,8 +35,10 @@ namespace vexmoor {
 namespace {
 
 using namespace vexmoor::testing;
+using bench::against_floor;
+using bench::live_heap_bytes;
 
-constexpr int kKeyEntries = 60000;
+constexpr int kKeyEntries = 100000;
 constexpr int kArchiveEntries = 5000;
 constexpr size_t kEntrySize = 20000;  // 5000 x 20 000 = 100 MB
 constexpr uint32_t kBlockSize = 8192;
@@ -64,7 +74,7 @@ struct Inputs {
     std::vector<TlkSpec> entries;
     for (int i = 0; i < kTlkEntries; ++i) {
       std::string text = "String number " + std::to_string(i) + " of the table, " +
-                         std::string(static_cast<size_t>(30 + i % 100), 'a' + i % 26);
+                         std::string(static_cast<size_t>(30 + i % 160), 'a' + i % 26);
       std::string sound;
       if (i % 3 == 0) sound.append("SND").append(std::to_string(i % 1000));
       entries.push_back({text, sound});
@@ -77,6 +87,40 @@ struct Inputs {
 Inputs& inputs() {
   static Inputs generated;
   return generated;
+}
+
+// The whole file in a new buffer, as a loader must read it (uninitialised:
+// the floor pays for no zero-filling).
+struct RawFile {
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+};
+
+RawFile read_new_buffer(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  RawFile file;
+  file.size = static_cast<size_t>(::lseek(fd, 0, SEEK_END));
+  file.bytes.reset(new char[file.size]);
+  size_t done = 0;
+  while (done < file.size) {
+    ssize_t n = ::pread(fd, file.bytes.get() + done, file.size - done, static_cast<off_t>(done));
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return file;
+}
+
+uint32_t le32_at(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+uint16_t le16_at(const char* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
 }
 
 struct QuietCommon {
@@ -95,77 +139,141 @@ size_t read_raw(const std::string& path) {
   return total;
 }
 
-void floor_read(benchmark::State& state, const std::string& path) {
-  inputs();
-  size_t bytes = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(bytes = read_raw(path));
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+struct KeyRecord {
+  uint64_t name;
+  uint16_t type;
+  uint32_t locator;
+};
+
+// Reads the index and decodes its resource records into a flat array.
+size_t key_floor() {
+  RawFile file = read_new_buffer(inputs().key_path);
+  uint32_t count = le32_at(file.bytes.get() + 12);
+  const char* record = file.bytes.get() + le32_at(file.bytes.get() + 20);
+  std::unique_ptr<KeyRecord[]> records(new KeyRecord[count]);
+  for (uint32_t i = 0; i < count; ++i, record += 14) {
+    std::memcpy(&records[i].name, record, 8);
+    records[i].type = le16_at(record + 8);
+    records[i].locator = le32_at(record + 10);
+  }
+  benchmark::DoNotOptimize(records.get());
+  return count;
 }
 
 void BM_Key_Load(benchmark::State& state) {
   inputs();  // generated before the clock starts
   QuietCommon q;
-  size_t bytes = 0;
-  for (auto _ : state) {
-    Bytes data = load_file(q.common.out, inputs().key_path);
-    bytes = data.size();
-    KeyIndex key = load_key(q.common, inputs().key_path, data);
-    benchmark::DoNotOptimize(key.lookup.size());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  size_t held = 0, entries = 0;
+  against_floor(
+      state,
+      [&] {
+        bench::HeapCounting counting;
+        size_t before = live_heap_bytes();
+        KeyIndex key = load_key(q.common, inputs().key_path, load_file(q.common.out, inputs().key_path));
+        held = live_heap_bytes() - before;
+        entries = key.resources.size();
+        benchmark::DoNotOptimize(key.lookup.size());
+      },
+      key_floor);
+  state.counters["bytes_per_entry"] = static_cast<double>(held) / static_cast<double>(entries);
 }
-void BM_Key_RawReadFloor(benchmark::State& state) { floor_read(state, inputs().key_path); }
 
-void extract_all(benchmark::State& state, const std::string& path) {
+void BM_Key_Lookup100k(benchmark::State& state) {
+  QuietCommon q;
+  KeyIndex key = load_key(q.common, inputs().key_path, load_file(q.common.out, inputs().key_path));
+  std::vector<std::string> names;
+  for (int i = 0; i < kKeyEntries; ++i) names.push_back("r" + std::to_string(i));
+  for (auto _ : state) {
+    size_t found = 0;
+    for (int i = 0; i < kKeyEntries; ++i)
+      found += lookup_resource(key, names[static_cast<size_t>(i)], i % 8 == 0 ? "itm" : "ITM") != nullptr;
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(kKeyEntries) * state.iterations());
+}
+
+void extract_all(benchmark::State& state, const std::string& path, auto floor) {
   inputs();
   QuietCommon q;
   size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = 0;
-    std::unique_ptr<Biff> biff = load_biff(q.common, path);
-    for (int i = 0; i < static_cast<int>(biff->files.size()); ++i)
-      bytes += extract_file(q.common.out, *biff, i).size();
-  }
+  against_floor(
+      state,
+      [&] {
+        bytes = 0;
+        std::unique_ptr<Biff> biff = load_biff(q.common, path);
+        for (int i = 0; i < static_cast<int>(biff->files.size()); ++i)
+          bytes += extract_file(q.common.out, *biff, i).size();
+      },
+      floor);
   state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
 
-void BM_Plain_ExtractAll(benchmark::State& state) { extract_all(state, inputs().plain_path); }
-void BM_Plain_RawReadFloor(benchmark::State& state) { floor_read(state, inputs().plain_path); }
-void BM_Compressed_ExtractAll(benchmark::State& state) { extract_all(state, inputs().packed_path); }
-void BM_Compressed_RawReadFloor(benchmark::State& state) { floor_read(state, inputs().packed_path); }
-
 // zlib alone over the blocks already in memory.
-void BM_Compressed_ZlibInflateFloor(benchmark::State& state) {
+void inflate_blocks() {
   const Bytes& packed = inputs().packed;
-  Bytes out(kBlockSize, '\0');
+  static Bytes out(kBlockSize, '\0');
   size_t bytes = 0;
-  for (auto _ : state) {
-    bytes = 0;
-    for (size_t p = 12; p + 8 <= packed.size();) {
-      uint32_t length = read_u32(packed, p), compressed = read_u32(packed, p + 4);
-      uLongf produced = length;
-      ::uncompress(reinterpret_cast<Bytef*>(out.data()), &produced,
-                   reinterpret_cast<const Bytef*>(packed.data() + p + 8), compressed);
-      bytes += produced;
-      p += 8 + compressed;
-    }
+  for (size_t p = 12; p + 8 <= packed.size();) {
+    uint32_t length = read_u32(packed, p), compressed = read_u32(packed, p + 4);
+    uLongf produced = length;
+    ::uncompress(reinterpret_cast<Bytef*>(out.data()), &produced,
+                 reinterpret_cast<const Bytef*>(packed.data() + p + 8), compressed);
+    bytes += produced;
+    p += 8 + compressed;
   }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  benchmark::DoNotOptimize(bytes);
+}
+
+void BM_Plain_ExtractAll(benchmark::State& state) {
+  extract_all(state, inputs().plain_path, [] { benchmark::DoNotOptimize(read_raw(inputs().plain_path)); });
+}
+void BM_Compressed_ExtractAll(benchmark::State& state) {
+  extract_all(state, inputs().packed_path, inflate_blocks);
+}
+
+struct TlkRecord {
+  uint16_t flags;
+  char sound[8];
+  uint32_t volume, pitch, offset, length;
+};
+
+// Reads the table and decodes its entry records into a flat array.
+size_t tlk_floor() {
+  RawFile file = read_new_buffer(inputs().tlk_path);
+  uint32_t count = le32_at(file.bytes.get() + 10);
+  const char* record = file.bytes.get() + 18;
+  std::unique_ptr<TlkRecord[]> records(new TlkRecord[count]);
+  for (uint32_t i = 0; i < count; ++i, record += 26) {
+    records[i].flags = le16_at(record);
+    std::memcpy(records[i].sound, record + 2, 8);
+    records[i].volume = le32_at(record + 10);
+    records[i].pitch = le32_at(record + 14);
+    records[i].offset = le32_at(record + 18);
+    records[i].length = le32_at(record + 22);
+  }
+  benchmark::DoNotOptimize(records.get());
+  return count;
 }
 
 void BM_Tlk_Load(benchmark::State& state) {
   inputs();
   QuietCommon q;
-  size_t bytes = 0;
-  for (auto _ : state) {
-    Bytes data = load_file(q.common.out, inputs().tlk_path);
-    bytes = data.size();
-    TlkTable table = load_tlk(q.common, inputs().tlk_path, data);
-    benchmark::DoNotOptimize(table.size());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  size_t held = 0, file_size = 0;
+  against_floor(
+      state,
+      [&] {
+        bench::HeapCounting counting;
+        size_t before = live_heap_bytes();
+        Bytes data = load_file(q.common.out, inputs().tlk_path);
+        file_size = data.size();
+        TlkTable table = load_tlk(q.common, inputs().tlk_path, std::move(data));
+        held = live_heap_bytes() - before;
+        benchmark::DoNotOptimize(table.size());
+      },
+      tlk_floor);
+  state.counters["x_file_size"] = static_cast<double>(held) / static_cast<double>(file_size);
+  state.SetBytesProcessed(static_cast<int64_t>(file_size) * state.iterations());
 }
-void BM_Tlk_RawReadFloor(benchmark::State& state) { floor_read(state, inputs().tlk_path); }
 
 void BM_Tlk_FindString100k(benchmark::State& state) {
   QuietCommon q;
@@ -182,14 +290,10 @@ void BM_Tlk_FindString100k(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Key_Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Key_RawReadFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Key_Lookup100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_ExtractAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Plain_RawReadFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compressed_ExtractAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compressed_RawReadFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compressed_ZlibInflateFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tlk_Load)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Tlk_RawReadFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Tlk_FindString100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

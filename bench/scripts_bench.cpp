@@ -1,9 +1,16 @@
 // Script and dialogue formats at campaign scale: a 5 000-block script read
-// and written in both forms, a 2 000-state dialogue read and written. The
-// floor is one copy of the same bytes; compare bytes per second with it.
+// and written in both forms, a 2 000-state dialogue read and written.
+// Parsing runs against a floor in the same run (see floor_ratio.h): a
+// tokeniser that splits the same text into the tokens the format has
+// (words, numbers, strings, punctuation; blanks, line breaks and comments
+// skipped) and counts them, with no position keeping, look-ups or building.
+// The parse reports the median ratio as "x_floor". The dialogue benchmarks
+// still compare with a plain copy of the file's bytes.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
+
+#include "floor_ratio.h"
 
 #include "common/common.h"
 #include "dialogue/dialogue.h"
@@ -54,21 +61,47 @@ Script big_script(int blocks) {
   return s;
 }
 
-void BM_FloorCopyScriptText(benchmark::State& state) {
-  std::string text = print_bcs(false, big_script(5000));
-  for (auto _ : state) {
-    std::string copy = text;
-    benchmark::DoNotOptimize(copy.data());
-  }
-  state.SetBytesProcessed(state.iterations() * text.size());
+bool is_word_byte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '#' || c == '-';
 }
-BENCHMARK(BM_FloorCopyScriptText);
+
+// The tokens of a script text, counted.
+size_t tokenise(std::string_view text) {
+  size_t tokens = 0;
+  size_t i = 0, n = text.size();
+  while (i < n) {
+    char c = text[i];
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+      ++i;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+      while (i < n && text[i] != '\n') ++i;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      size_t end = text.find("*/", i + 2);
+      i = end == std::string_view::npos ? n : end + 2;
+    } else if (c == '"' || c == '~') {
+      size_t end = text.find(c, i + 1);
+      i = end == std::string_view::npos ? n : end + 1;
+      ++tokens;
+    } else if (is_word_byte(c)) {
+      while (i < n && is_word_byte(text[i])) ++i;
+      ++tokens;
+    } else {
+      ++i;
+      ++tokens;
+    }
+  }
+  return tokens;
+}
+
 
 void BM_ParseBcs5000(benchmark::State& state) {
   Quiet q;
   std::string text = print_bcs(false, big_script(5000));
   q.common.parse.push_file_context("BIG.BCS");
-  for (auto _ : state) benchmark::DoNotOptimize(parse_bcs(q.common.parse, text));
+  bench::against_floor(
+      state, [&] { benchmark::DoNotOptimize(parse_bcs(q.common.parse, text)); },
+      [&] { benchmark::DoNotOptimize(tokenise(text)); });
   state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_ParseBcs5000)->Unit(benchmark::kMillisecond);
@@ -102,7 +135,9 @@ void BM_ParseBaf5000(benchmark::State& state) {
   std::string text;
   print_baf(game, text, big_script(5000), false);
   q.common.parse.push_file_context("BIG.BAF");
-  for (auto _ : state) benchmark::DoNotOptimize(parse_baf_script(game, q.common.parse, text));
+  bench::against_floor(
+      state, [&] { benchmark::DoNotOptimize(parse_baf_script(game, q.common.parse, text)); },
+      [&] { benchmark::DoNotOptimize(tokenise(text)); });
   state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_ParseBaf5000)->Unit(benchmark::kMillisecond);

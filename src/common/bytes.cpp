@@ -21,34 +21,7 @@ void check_range(std::string_view data, size_t offset, size_t n) {
 ByteReader::ByteReader(std::string_view data, std::string what)
     : data_(data), what_(std::move(what)) {}
 
-void ByteReader::need(size_t n) const {
-  if (n > remaining()) past_end(what_, pos_, n, data_.size());
-}
-
-uint8_t ByteReader::u8() {
-  need(1);
-  return static_cast<uint8_t>(data_[pos_++]);
-}
-
-int8_t ByteReader::i8() { return static_cast<int8_t>(u8()); }
-
-uint16_t ByteReader::u16() {
-  need(2);
-  uint16_t v = static_cast<uint8_t>(data_[pos_]) | (static_cast<uint8_t>(data_[pos_ + 1]) << 8);
-  pos_ += 2;
-  return v;
-}
-
-int16_t ByteReader::i16() { return static_cast<int16_t>(u16()); }
-
-uint32_t ByteReader::u32() {
-  need(4);
-  uint32_t v = read_u32(data_, pos_);
-  pos_ += 4;
-  return v;
-}
-
-int32_t ByteReader::i32() { return static_cast<int32_t>(u32()); }
+void ByteReader::fail_past_end(size_t n) const { past_end(what_, pos_, n, data_.size()); }
 
 std::string_view ByteReader::bytes(size_t n) {
   need(n);

@@ -30,12 +30,30 @@ class ByteReader {
   const std::string& what() const { return what_; }
   std::string_view data() const { return data_; }
 
-  uint8_t u8();
-  int8_t i8();
-  uint16_t u16();
-  int16_t i16();
-  uint32_t u32();
-  int32_t i32();
+  // Inline: the readers call these once per field of every record.
+  uint8_t u8() {
+    need(1);
+    return static_cast<uint8_t>(data_[pos_++]);
+  }
+  int8_t i8() { return static_cast<int8_t>(u8()); }
+  uint16_t u16() {
+    need(2);
+    uint16_t v = static_cast<uint16_t>(static_cast<uint8_t>(data_[pos_]) |
+                                       (static_cast<uint8_t>(data_[pos_ + 1]) << 8));
+    pos_ += 2;
+    return v;
+  }
+  int16_t i16() { return static_cast<int16_t>(u16()); }
+  uint32_t u32() {
+    need(4);
+    const char* p = data_.data() + pos_;
+    pos_ += 4;
+    return static_cast<uint32_t>(static_cast<uint8_t>(p[0])) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24);
+  }
+  int32_t i32() { return static_cast<int32_t>(u32()); }
   // Exactly `n` raw bytes.
   std::string_view bytes(size_t n);
   // A fixed-length text field cut at its first zero byte.
@@ -51,7 +69,10 @@ class ByteReader {
   void check_count(size_t offset, uint64_t count, size_t record_size) const;
 
  private:
-  void need(size_t n) const;
+  void need(size_t n) const {
+    if (n > remaining()) fail_past_end(n);
+  }
+  [[noreturn]] void fail_past_end(size_t n) const;
 
   std::string_view data_;
   std::string what_;

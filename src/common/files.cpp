@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
+#include <stdexcept>
 
 #include "common/error.h"
 #include "common/format.h"
@@ -55,17 +57,31 @@ Bytes load_file(Output& out, const std::string& file_name) {
                         static_cast<int>(size));
       throw Failure("error loading " + file_name);
     }
-    if (size > kMaxFileSize) {
-      out.log_and_print("ERROR: [%s] has size %lld: TOO BIG FOR QUARN (max %d)\n",
-                        file_name.c_str(), static_cast<long long>(size),
-                        static_cast<int>(kMaxFileSize));
-      throw Failure("error loading " + file_name);
-    }
-    Descriptor fd(::open(file_name.c_str(), O_RDONLY));
+    Descriptor fd(::open(file_name.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) throw Failure(system_error_text(file_name));
-    Bytes bytes(static_cast<size_t>(size), '\0');
-    read_exactly(fd.get(), bytes.data(), bytes.size(), file_name);
-    out.log_only("[%s] loaded, %d bytes\n", file_name.c_str(), static_cast<int>(size));
+    Bytes bytes;
+    try {
+      if (static_cast<uint64_t>(size) > bytes.max_size()) throw std::length_error("file size");
+      size_t length = static_cast<size_t>(size);
+#if defined(__cpp_lib_string_resize_and_overwrite)
+      // Read straight into the new buffer: filling it with zeros first would
+      // touch every byte once more.
+      bytes.resize_and_overwrite(length, [&](char* buffer, size_t n) {
+        read_exactly(fd.get(), buffer, n, file_name);
+        return n;
+      });
+#else
+      bytes.resize(length);
+      read_exactly(fd.get(), bytes.data(), length, file_name);
+#endif
+    } catch (const std::bad_alloc&) {
+      throw Failure(format("%s: %lld bytes do not fit in memory", file_name.c_str(),
+                           static_cast<long long>(size)));
+    } catch (const std::length_error&) {
+      throw Failure(format("%s: %lld bytes do not fit in memory", file_name.c_str(),
+                           static_cast<long long>(size)));
+    }
+    out.log_only("[%s] loaded, %lld bytes\n", file_name.c_str(), static_cast<long long>(size));
     return bytes;
   } catch (const Failure&) {
     out.log_and_print("ERROR: error loading [%s]\n", file_name.c_str());

@@ -21,9 +21,9 @@
 
 namespace vexmoor {
 
-inline constexpr int64_t kMaxFileSize = 16777211;
-
-// The whole file, with the size checks and messages of the program's loader.
+// The whole file, with the checks and messages of the program's loader. Any
+// size the file system reports is read; a file that does not fit in memory
+// fails with "<file>: <size> bytes do not fit in memory".
 Bytes load_file(Output& out, const std::string& file_name);
 // Size in bytes of a regular file; 0 for anything else or on error.
 int64_t file_size(const std::string& file_name);

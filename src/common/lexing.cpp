@@ -18,6 +18,8 @@ void LexInput::skip_blanks_and_comments() {
       if (syntax_.blank_runs)
         while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
       skipped(text_.substr(start, pos_ - start));
+    } else if (c != '/') {
+      return;
     } else if (text_.substr(pos_, 2) == "//") {
       size_t end = text_.find('\n', pos_);
       if (end == std::string_view::npos) end = text_.size();
@@ -103,19 +105,6 @@ std::optional<std::string_view> LexInput::read_delimited(char close) {
   parse_.note_multiline_token(whole);
   pos_ = end + 1;
   return whole.substr(1, whole.size() - 2);
-}
-
-bool LexInput::at_signed_number() const {
-  if (pos_ >= text_.size()) return false;
-  return is_ascii_digit(text_[pos_]) ||
-         (text_[pos_] == '-' && pos_ + 1 < text_.size() && is_ascii_digit(text_[pos_ + 1]));
-}
-
-uint32_t LexInput::read_digits(uint32_t base) {
-  uint32_t value = 0;
-  while (pos_ < text_.size() && is_ascii_digit(text_[pos_]))
-    value = value * base + static_cast<uint32_t>(text_[pos_++] - '0');
-  return value;
 }
 
 }  // namespace vexmoor

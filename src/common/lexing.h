@@ -10,6 +10,7 @@
 // Line comments run from "//" to the line feed, which they leave in place.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,7 +42,9 @@ struct BlankSyntax {
 class LexInput {
  public:
   LexInput(ParseStack& parse, std::string_view text, const BlankSyntax& syntax)
-      : parse_(parse), text_(text), syntax_(syntax) {}
+      : parse_(parse), text_(text), syntax_(syntax) {
+    for (char c : syntax.blanks) blank_[static_cast<unsigned char>(c)] = true;
+  }
 
  protected:
   // Moves past the blanks and comments at the position; an unclosed block
@@ -60,21 +63,32 @@ class LexInput {
   std::optional<std::string_view> read_delimited(char close);
 
   // A decimal digit at the position, or a '-' right before one.
-  bool at_signed_number() const;
+  bool at_signed_number() const {
+    if (pos_ >= text_.size()) return false;
+    char c = text_[pos_];
+    return (c >= '0' && c <= '9') ||
+           (c == '-' && pos_ + 1 < text_.size() && text_[pos_ + 1] >= '0' && text_[pos_ + 1] <= '9');
+  }
   // The decimal digits at the position, read in `base` and taken modulo 2^32.
-  uint32_t read_digits(uint32_t base = 10);
+  uint32_t read_digits(uint32_t base = 10) {
+    uint32_t value = 0;
+    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9')
+      value = value * base + static_cast<uint32_t>(text_[pos_++] - '0');
+    return value;
+  }
 
   ParseStack& parse_;
   std::string_view text_;
   size_t pos_ = 0;
 
  private:
-  bool is_blank(char c) const { return syntax_.blanks.find(c) != std::string_view::npos; }
+  bool is_blank(char c) const { return blank_[static_cast<unsigned char>(c)]; }
   void skipped(std::string_view piece);
   void skip_flat_comment();
   void skip_comment_by_pieces();
 
   BlankSyntax syntax_;
+  std::array<bool, 256> blank_{};  // the syntax's blanks by byte
 };
 
 inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

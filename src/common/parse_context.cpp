@@ -13,6 +13,8 @@
 
 namespace vexmoor {
 
+std::ostream& operator<<(std::ostream& out, const TokenText& text) { return out << text.view(); }
+
 void ParseStack::push_file_context(const std::string& file_name) {
   ParseContext context;
   context.file_name = file_name;
@@ -41,44 +43,25 @@ void ParseStack::pop_context() {
 
 ParseContext* ParseStack::top_context() { return stack_.empty() ? nullptr : &stack_.back(); }
 
-void ParseStack::note_token(std::string_view token) {
-  if (stack_.empty()) return;
-  ParseContext& c = stack_.back();
-  c.token_length = static_cast<int>(token.size());
-  c.column += c.token_length;
-  c.last_token.assign(token);
-}
-
 void ParseStack::note_multiline_token(std::string_view token) {
   if (stack_.empty()) return;
   ParseContext& c = stack_.back();
   // The length is this token's alone: counting on from the previous token
-  // would make a report's column range cover both.
+  // would make a report's column range cover both. Each line break starts
+  // the count again.
   c.token_length = 0;
-  for (char ch : token) {
-    if (ch == '\n') {
-      note_newline();
-    } else {
-      ++c.column;
-      ++c.token_length;
-    }
+  for (size_t start = 0;;) {
+    size_t line_end = token.find('\n', start);
+    int piece = static_cast<int>((line_end == std::string_view::npos ? token.size() : line_end) - start);
+    c.column += piece;
+    c.token_length += piece;
+    if (line_end == std::string_view::npos) break;
+    note_newline();
+    start = line_end + 1;
   }
   c.last_token.assign(token);
 }
 
-void ParseStack::note_newline() {
-  if (stack_.empty()) return;
-  ParseContext& c = stack_.back();
-  ++c.line;
-  c.column = 1;
-  c.token_length = 0;
-}
-
-void ParseStack::note_tab() {
-  if (stack_.empty()) return;
-  ParseContext& c = stack_.back();
-  c.column = c.column - (c.column % 8) + 8;
-}
 
 void ParseStack::report(const std::string& kind, const std::string& message) {
   if (stack_.empty()) {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <iosfwd>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,12 +21,43 @@
 
 namespace vexmoor {
 
+// The text of the most recent token. Every token of every lexed text is
+// noted, so a short text is copied into the context's own room without any
+// allocation; a longer one (a comment, a long string) goes to the heap.
+class TokenText {
+ public:
+  void assign(std::string_view text) {
+    if (text.size() < sizeof inline_) {
+      std::memcpy(inline_, text.data(), text.size());
+      inline_[text.size()] = '\0';
+      size_ = text.size();
+      long_ = false;
+    } else {
+      overflow_.assign(text.data(), text.size());
+      long_ = true;
+    }
+  }
+  const char* c_str() const { return long_ ? overflow_.c_str() : inline_; }
+  size_t size() const { return long_ ? overflow_.size() : size_; }
+  bool empty() const { return size() == 0; }
+  std::string_view view() const { return {c_str(), size()}; }
+  operator std::string_view() const { return view(); }
+  friend bool operator==(const TokenText& a, std::string_view b) { return a.view() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const TokenText& text);
+
+ private:
+  char inline_[48] = {};
+  size_t size_ = 0;
+  bool long_ = false;
+  std::string overflow_;
+};
+
 struct ParseContext {
   int line = 1;
   int column = 0;
   int token_length = 0;
   std::string file_name;
-  std::string last_token;  // the text of the most recent token
+  TokenText last_token;  // the text of the most recent token
   bool is_embedded = false;
 };
 
@@ -39,10 +72,27 @@ class ParseStack {
   ParseContext* top_context();
   size_t depth() const { return stack_.size(); }
 
-  void note_token(std::string_view token);
+  // Called for every token and blank run: kept inline.
+  void note_token(std::string_view token) {
+    if (stack_.empty()) return;
+    ParseContext& c = stack_.back();
+    c.token_length = static_cast<int>(token.size());
+    c.column += c.token_length;
+    c.last_token.assign(token);
+  }
   void note_multiline_token(std::string_view token);
-  void note_newline();
-  void note_tab();
+  void note_newline() {
+    if (stack_.empty()) return;
+    ParseContext& c = stack_.back();
+    ++c.line;
+    c.column = 1;
+    c.token_length = 0;
+  }
+  void note_tab() {
+    if (stack_.empty()) return;
+    ParseContext& c = stack_.back();
+    c.column = c.column - (c.column % 8) + 8;
+  }
 
   // Report at the top context with kind "LEXER" / "PARSE", then fail with
   // SyntaxFailure(message).

@@ -93,7 +93,7 @@ void list_item(Listing& l, const std::string& name, std::string_view data) {
   int32_t description = item.identified_description;
   const TlkTable& dialog = l.names->game.dialog;
   if (description >= 0 && static_cast<size_t>(description) < dialog.size())
-    l.text += dialog[static_cast<size_t>(description)].text + "\n";
+    l.text += std::string(dialog[static_cast<size_t>(description)].text.view()) + "\n";
   else
     l.text += format("<Invalid Strref %d>\n", description);
 }

@@ -13,6 +13,7 @@
 #include "common/files.h"
 #include "common/format.h"
 #include "common/latin1.h"
+#include "convert/tileset_fixups.h"
 #include "driver/batch_steps_support.h"
 #include "driver/run_context.h"
 #include "driver/settings_files.h"
@@ -154,9 +155,15 @@ void patch_executable(RunContext& ctx) {
   if (has_mode) ::chmod(executable.c_str(), before.st_mode & 07777);
 }
 
-void fix_up_tilesets(RunContext&) {
-  // TILESET FIX-UPS: to be wired to apply_tileset_fixups (tileset
-  // converter) once it is merged; until then the step does nothing.
+void fix_up_tilesets(RunContext& ctx) {
+  ConvertContext convert = ctx.convert_context();
+  ctx.pending_tileset_fixups = apply_tileset_fixups(convert);
+}
+
+void fix_up_tilesets_after_walk(RunContext& ctx) {
+  if (ctx.pending_tileset_fixups.empty()) return;
+  ConvertContext convert = ctx.convert_context();
+  ctx.pending_tileset_fixups = reapply_tileset_fixups(convert, ctx.pending_tileset_fixups);
 }
 
 void convert_movies(RunContext& ctx) {

@@ -52,6 +52,9 @@ void copy_start_screen_image(RunContext& ctx);
 void patch_executable(RunContext& ctx);
 // 4: the overlay corrections of "vexmoor/weds".
 void fix_up_tilesets(RunContext& ctx);
+// After the walk: the fix-up files that found no converted tileset before it,
+// applied once more.
+void fix_up_tilesets_after_walk(RunContext& ctx);
 // 5: the BG1 movies registered as carried-over Target movies.
 void convert_movies(RunContext& ctx);
 // 6: the copied animations, and WTLAVA2.TIS registered as carried over.

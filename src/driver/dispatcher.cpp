@@ -256,7 +256,7 @@ void Dispatcher::run_converter(const std::string& key, const std::string& new_na
   auto found = converters_.find(key);
   if (found == converters_.end())
     throw Failure("cannot convert " + key.substr(0, key.find('/')) + ": not yet supported");
-  ConvertContext convert{ctx_.rules_context(), ctx_.config.convert, ctx_.random};
+  ConvertContext convert = ctx_.convert_context();
   // A Target name that could never be saved fails before the converter
   // follows the resource's own references: a failed conversion is tried
   // again at each reference, and would redo all of that every time.

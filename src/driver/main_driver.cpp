@@ -82,6 +82,7 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
                 [&](const std::string& word) {
                   auto [name, type] = split_resource_name(to_upper_latin1(word));
                   ctx.specific_files.insert(ctx.specific_files.begin(), {name, type});
+                  ctx.games.user_named.insert(user_resource_key(name, type));
                 },
                 kUsage);
   Output& out = ctx.common.out;
@@ -128,6 +129,7 @@ void convert_resources(RunContext& ctx) {
     std::vector<ResourcePair> specific = ctx.specific_files;
     for (const auto& [name, type] : specific) ctx.convert_resource(name, type);
   }
+  fix_up_tilesets_after_walk(ctx);
 }
 
 // A Target file in the current directory under the spelling the

@@ -56,6 +56,14 @@ struct RunContext {
   // at every resource boundary; nullptr when nothing can stop the run.
   const StopSignal* stop_signal = nullptr;
 
+  // Tileset fix-up files that found no converted tileset before the walk;
+  // applied once more after it.
+  std::vector<std::string> pending_tileset_fixups;
+
+  // The view of this run that converters work with.
+  ConvertContext convert_context() {
+    return ConvertContext{rules_context(), config.convert, random};
+  }
   // The view of this run that rule code works with.
   RulesContext rules_context() {
     return RulesContext{common, games, config.source_variant, config.target_variant,

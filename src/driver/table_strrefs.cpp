@@ -82,7 +82,8 @@ void convert_table_strrefs(RunContext& ctx, const std::string& table) {
   // These two tables exist only with the expansion.
   std::string upper = to_upper_ascii(table);
   if ((upper == "ISLOFF" || upper == "ISLON") && !source_has_expansion(ctx)) return;
-  LoadedResource source = load_resource(ctx.common, ctx.games, ctx.games.source, table, "2DA");
+  LoadedResource source = load_resource(ctx.common, ctx.games, ctx.games.source, table, "2DA",
+                                        NameOrigin::User);  // named by the configuration
   RulesContext rules = ctx.rules_context();
   std::string text = translate_table_strrefs(
       source.contents, [&rules](int32_t strref) { return convert_strref(rules, strref); });

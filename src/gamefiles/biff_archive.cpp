@@ -57,6 +57,97 @@ Bytes read_exactly_at(const Biff& biff, uint64_t position, uint64_t count) {
   return bytes;
 }
 
+// The signature as text: printable bytes as they are, a backslash doubled,
+// any other byte as \xNN, so that no file's bytes reach the console raw.
+std::string escaped_signature(std::string_view sig) {
+  std::string text;
+  for (char ch : sig) {
+    unsigned char byte = static_cast<unsigned char>(ch);
+    if (ch == '\\')
+      text += "\\\\";
+    else if (byte >= 0x20 && byte < 0x7F)
+      text += ch;
+    else
+      text += format("\\x%02X", byte);
+  }
+  return text;
+}
+
+// What a zlib block decodes to: the bytes decoded, at most `declared`; fewer
+// only when the data is damaged, where the rest of the block reads as zero.
+// The buffer grows with what the data really decodes to, never to a length a
+// block header merely claims. Fails as uncompress_block describes.
+Bytes inflate_block(Output& out, std::string_view compressed, uint32_t declared) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) throw std::bad_alloc();
+  struct End {
+    z_stream* stream;
+    ~End() { inflateEnd(stream); }
+  } end{&stream};
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+  stream.avail_in = static_cast<uInt>(compressed.size());
+
+  Bytes decoded;
+  size_t produced = 0;
+  auto damaged = [&] {
+    out.print("Quarn: ZLIB: Warning! Problem decompressing block.\n");
+    decoded.resize(produced);
+    return std::move(decoded);
+  };
+  for (;;) {
+    if (produced == decoded.size()) {
+      if (decoded.size() == declared) {
+        // The block is full: the stream must end here, without more output.
+        char extra;
+        stream.next_out = reinterpret_cast<Bytef*>(&extra);
+        stream.avail_out = 1;
+        int status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_STREAM_END && stream.avail_out == 1) return decoded;
+        if (stream.avail_out == 0 || status == Z_STREAM_END) {
+          out.print("uncompress 1\n");
+          throw Failure("uncompress");
+        }
+        if (status == Z_MEM_ERROR) {
+          out.print("uncompress 3\n");
+          throw std::bad_alloc();
+        }
+        if (status == Z_OK) continue;
+        return damaged();
+      }
+      size_t first = std::max<size_t>(size_t{1} << 16, compressed.size() * 4);
+      size_t grown = decoded.empty() ? first : decoded.size() * 2;
+      decoded.resize(std::min<size_t>(grown, declared));
+    }
+    stream.next_out = reinterpret_cast<Bytef*>(decoded.data() + produced);
+    stream.avail_out = static_cast<uInt>(decoded.size() - produced);
+    int status = inflate(&stream, Z_NO_FLUSH);
+    produced = decoded.size() - stream.avail_out;
+    switch (status) {
+      case Z_OK:
+        continue;
+      case Z_STREAM_END:
+        if (produced != declared) throw Failure("wrong uncompressed size");
+        decoded.resize(produced);
+        return decoded;
+      case Z_MEM_ERROR:
+        out.print("uncompress 3\n");
+        throw std::bad_alloc();
+      default:
+        // Damaged or cut data (no progress possible): what could be decoded
+        // is kept.
+        return damaged();
+    }
+  }
+}
+
+// Bytes [from, to) of a block whose decoded bytes are `decoded`; past them
+// the block reads as zero.
+void append_block_part(Bytes& result, const Bytes& decoded, uint64_t from, uint64_t to) {
+  uint64_t have = std::min<uint64_t>(to, decoded.size());
+  if (from < have) result.append(decoded, static_cast<size_t>(from), static_cast<size_t>(have - from));
+  if (to > std::max(from, have)) result.append(static_cast<size_t>(to - std::max(from, have)), '\0');
+}
+
 // Reads the next block header after the last known one; false at the end of
 // the stream (no room for a whole header).
 bool walk_next_block(Biff& biff) {
@@ -198,7 +289,7 @@ std::unique_ptr<Biff> load_biff(Common& common, const std::string& path) {
                               static_cast<int>(biff->files.size()),
                               static_cast<int>(biff->tilesets.size()));
     } else {
-      throw Failure("BIFF file signature unsupported: " + std::string(sig));
+      throw Failure("BIFF file signature unsupported: " + escaped_signature(sig));
     }
     return biff;
   } catch (const Failure& failure) {
@@ -262,7 +353,7 @@ Bytes read_compressed_range(Output& out, Biff& biff, uint64_t start, uint64_t le
     uint64_t from = start > block.uncompressed_start ? start - block.uncompressed_start : 0;
     uint64_t to = std::min<uint64_t>(block.uncompressed_length, end - block.uncompressed_start);
     if (index == biff.last_block) {
-      result.append(biff.last_block_data, static_cast<size_t>(from), static_cast<size_t>(to - from));
+      append_block_part(result, biff.last_block_data, from, to);
       continue;
     }
     uint64_t available = block.file_position + kBlockHeaderSize <= biff.disk_size
@@ -274,9 +365,9 @@ Bytes read_compressed_range(Output& out, Biff& biff, uint64_t start, uint64_t le
                          block.file_position + kBlockHeaderSize, biff.file_name);
     if (got != compressed.size()) throw Failure("Gz.uncompress");
     biff.last_block = SIZE_MAX;  // until the new block is complete
-    biff.last_block_data = uncompress_block(out, compressed, block.uncompressed_length);
+    biff.last_block_data = inflate_block(out, compressed, block.uncompressed_length);
     biff.last_block = index;
-    result.append(biff.last_block_data, static_cast<size_t>(from), static_cast<size_t>(to - from));
+    append_block_part(result, biff.last_block_data, from, to);
   }
   if (result.size() < length)
     throw Failure(format("[%s]: the block list ends inside the range %llu--%llu",
@@ -286,26 +377,9 @@ Bytes read_compressed_range(Output& out, Biff& biff, uint64_t start, uint64_t le
 }
 
 Bytes uncompress_block(Output& out, std::string_view compressed, uint32_t uncompressed_length) {
-  Bytes block(uncompressed_length, '\0');
-  uLongf produced = uncompressed_length;
-  int status = ::uncompress(reinterpret_cast<Bytef*>(block.data()), &produced,
-                            reinterpret_cast<const Bytef*>(compressed.data()),
-                            static_cast<uLong>(compressed.size()));
-  switch (status) {
-    case Z_OK:
-      if (produced != uncompressed_length) throw Failure("wrong uncompressed size");
-      return block;
-    case Z_BUF_ERROR:
-      out.print("uncompress 1\n");
-      throw Failure("uncompress");
-    case Z_MEM_ERROR:
-      out.print("uncompress 3\n");
-      throw std::bad_alloc();
-    default:
-      // Damaged data: what could be decoded is kept, the rest stays zero.
-      out.print("Quarn: ZLIB: Warning! Problem decompressing block.\n");
-      return block;
-  }
+  Bytes block = inflate_block(out, compressed, uncompressed_length);
+  block.resize(uncompressed_length);
+  return block;
 }
 
 }  // namespace vexmoor

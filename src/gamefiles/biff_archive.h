@@ -75,7 +75,9 @@ struct Biff {
   std::vector<BiffBlock> blocks;
   bool blocks_complete = false;
   // The last block inflated: neighbouring entries share their edge blocks,
-  // so extracting entries in order inflates each block once.
+  // so extracting entries in order inflates each block once. Holds what the
+  // block decoded to: shorter than the block only when its data is damaged,
+  // and the rest reads as zero.
   size_t last_block = SIZE_MAX;
   Bytes last_block_data;
 };

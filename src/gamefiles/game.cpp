@@ -130,6 +130,10 @@ std::optional<std::string> find_in_folder(Game& game, const std::string& folder,
 Biff& open_archive(Common& common, Game& game, const std::string& archive_path) {
   auto cached = game.biff_cache.find(archive_path);
   if (cached != game.biff_cache.end()) return *cached->second;
+  // An archive that could not be opened stays unopened for the rest of the
+  // run: every later request fails the same way without trying again.
+  auto failed = game.failed_archives.find(archive_path);
+  if (failed != game.failed_archives.end()) throw Failure(failed->second);
   // Archive paths may climb out of the game folder: an index extended by a
   // conversion names the other installation's archives relative to this
   // one. They are only ever read.
@@ -142,7 +146,13 @@ Biff& open_archive(Common& common, Game& game, const std::string& archive_path) 
   }
   if (!path) path = game.folders.resolve(game.directory, archive_path);
   if (!path) path = game.directory + "/" + archive_path;
-  std::unique_ptr<Biff> biff = load_biff(common, *path);
+  std::unique_ptr<Biff> biff;
+  try {
+    biff = load_biff(common, *path);
+  } catch (const Failure& failure) {
+    game.failed_archives.emplace(archive_path, failure.what());
+    throw;
+  }
   Biff& result = *biff;
   game.biff_cache.emplace(archive_path, std::move(biff));
   return result;
@@ -151,9 +161,10 @@ Biff& open_archive(Common& common, Game& game, const std::string& archive_path) 
 namespace {
 
 LoadedResource find_raw(Common& common, Game& game, std::string_view name,
-                        std::string_view extension, Lookup lookup) {
+                        std::string_view extension, Lookup lookup, NameOrigin origin) {
   std::string file = sv(name) + "." + sv(extension);
-  if (is_explicit_path(name)) return {load_file(common.out, file), file};
+  if (origin == NameOrigin::User && is_explicit_path(name))
+    return {load_file(common.out, file), file};
 
   // Names that are not plain file names are never looked for in folders.
   bool plain = is_plain_file_name(file);
@@ -165,14 +176,14 @@ LoadedResource find_raw(Common& common, Game& game, std::string_view name,
 
   const KeyResourceEntry* entry = lookup_resource(game.key, name, extension);
   if (entry) {
-    BiffLocation location = locate_in_biff(game.key, name, extension);
-    Biff& biff = open_archive(common, game, location.archive_path);
+    const std::string& archive_path = archive_path_of(game.key, *entry);
+    Biff& biff = open_archive(common, game, archive_path);
     // The entry's own type decides, so that a query in lower case still gets
     // the raw tiles of a tileset.
     Bytes contents = entry->type_code == kTilesetType
-                         ? extract_tileset(common.out, biff, location.tileset_index - 1)
-                         : extract_file(common.out, biff, location.file_index);
-    return {std::move(contents), game.directory + "/" + location.archive_path};
+                         ? extract_tileset(common.out, biff, entry->tileset_index - 1)
+                         : extract_file(common.out, biff, entry->file_index);
+    return {std::move(contents), game.directory + "/" + archive_path};
   }
 
   if (plain) {
@@ -260,9 +271,13 @@ Game& current_game(GameSet& games, ParseStack& parse) {
   return *games.the_game;
 }
 
+std::string user_resource_key(std::string_view name, std::string_view type) {
+  return to_upper_latin1(name) + "." + to_upper_latin1(type);
+}
+
 LoadedResource load_resource(Common& common, Game& game, std::string_view name,
-                             std::string_view extension, Lookup lookup) {
-  LoadedResource resource = find_raw(common, game, name, extension, lookup);
+                             std::string_view extension, Lookup lookup, NameOrigin origin) {
+  LoadedResource resource = find_raw(common, game, name, extension, lookup, origin);
   // The extension's case does not matter: the look-ups above ignore it, so
   // the same file must not come back encrypted for "ids" and plain for "IDS".
   resource.contents =
@@ -271,10 +286,10 @@ LoadedResource load_resource(Common& common, Game& game, std::string_view name,
 }
 
 LoadedResource load_resource(Common& common, GameSet& games, Game& game, std::string_view name,
-                             std::string_view extension) {
+                             std::string_view extension, NameOrigin origin) {
   Lookup lookup = games.quiet_next_lookup ? Lookup::Quiet : Lookup::Report;
   games.quiet_next_lookup = false;
-  return load_resource(common, game, name, extension, lookup);
+  return load_resource(common, game, name, extension, lookup, origin);
 }
 
 bool has_resource(Game& game, std::string_view name, std::string_view extension) {

@@ -3,9 +3,10 @@
 // A `Game` holds an installation's resource index, string tables (with the
 // text index used to find existing strings), the folders its archives may
 // live in and the archives opened so far. `load_resource` answers every
-// request for a resource: an explicit path, the override folder, the
-// archives named by the index, then the working directory. File names inside
-// the game folder are matched without regard to letter case.
+// request for a resource: an explicit path (only for a name the user gave),
+// the override folder, the archives named by the index, then the working
+// directory. File names inside the game folder are matched without regard
+// to letter case.
 //
 // The run's games and the look-up state that the program shares between
 // them live in a `GameSet`, owned by the run context.
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,8 @@ struct Game {
   std::vector<std::string> override_paths;  // directory + "/override"
   // archive path as locate_in_biff gives it -> the open archive
   std::unordered_map<std::string, std::unique_ptr<Biff>> biff_cache;
+  // archive path -> why it could not be opened; never tried again
+  std::unordered_map<std::string, std::string> failed_archives;
   TlkTable dialog;
   TextIndex dialog_index;
   std::optional<TlkTable> dialogf;
@@ -74,7 +78,21 @@ struct GameSet {
   // One-shot: the next load_resource through this set that fails prints
   // nothing. Every such call clears it.
   bool quiet_next_lookup = false;
+  // The resources the user named on the command line, as user_resource_key
+  // gives them: only their names may be paths of their own.
+  std::unordered_set<std::string> user_named;
 };
+
+// The key of a (name, type) pair in `GameSet::user_named`.
+std::string user_resource_key(std::string_view name, std::string_view type);
+
+// Where a resource name comes from. A name the user gave (on the command
+// line, in the configuration) may be an explicit path: absolute, with a
+// drive letter, or starting with "./" or "../" (either separator), and is
+// then read from that path. A name read from a game file never opens a
+// path: it is looked for in the game and, when plain, in the working
+// directory, and is otherwise not found.
+enum class NameOrigin { GameFile, User };
 
 struct LoadedResource {
   Bytes contents;
@@ -100,13 +118,17 @@ Game& current_game(GameSet& games, ParseStack& parse);
 // unless `lookup` is Quiet and fails with NotFound
 // "resource [NAME.EXT] not found"; archive failures are passed on.
 LoadedResource load_resource(Common& common, Game& game, std::string_view name,
-                             std::string_view extension, Lookup lookup = Lookup::Report);
+                             std::string_view extension, Lookup lookup = Lookup::Report,
+                             NameOrigin origin = NameOrigin::GameFile);
 // The same, honouring and clearing `games.quiet_next_lookup`.
 LoadedResource load_resource(Common& common, GameSet& games, Game& game, std::string_view name,
-                             std::string_view extension);
+                             std::string_view extension,
+                             NameOrigin origin = NameOrigin::GameFile);
 // The open archive of an index path (as locate_in_biff gives it): from the
 // cache, else opened through the CD folders and then the game folder and
-// cached. A failure to open is passed on and nothing is cached.
+// cached. A failure to open is passed on and remembered with its message:
+// later requests for the archive fail with the same message at once, without
+// trying again or printing anything.
 Biff& open_archive(Common& common, Game& game, const std::string& archive_path);
 
 // Whether the index or the override folder has the resource, without

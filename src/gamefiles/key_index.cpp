@@ -14,6 +14,7 @@ constexpr std::string_view kKeySignature("KEY V1  ", 8);
 constexpr size_t kHeaderSize = 24;
 constexpr size_t kBiffEntrySize = 12;
 constexpr size_t kResourceEntrySize = 14;
+static_assert(sizeof(KeyResourceEntry) == 16, "an entry is its name, type and locator");
 
 struct TypeRow {
   const char* extension;
@@ -29,7 +30,213 @@ constexpr std::array<TypeRow, 31> kTypeTable{{
     {"SRC", 2051},
 }};
 
+// Extensions by code, for the codes up to the largest known one.
+constexpr uint16_t kLargestKnownType = 2051;
+constexpr std::array<const char*, kLargestKnownType + 1> kExtensionByType = [] {
+  std::array<const char*, kLargestKnownType + 1> table{};
+  for (const TypeRow& row : kTypeTable) table[row.code] = row.extension;
+  return table;
+}();
+
+const char* known_extension(uint32_t type_code) {
+  return type_code <= kLargestKnownType ? kExtensionByType[type_code] : nullptr;
+}
+
+// Up to 4 ASCII characters packed into one number, or 0 when longer.
+uint32_t pack_extension(std::string_view text, bool upper) {
+  if (text.empty() || text.size() > 4) return 0;
+  uint32_t value = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned char ch = static_cast<unsigned char>(text[i]);
+    if (upper && ch >= 'a' && ch <= 'z') ch = static_cast<unsigned char>(ch - 'a' + 'A');
+    value |= uint32_t{ch} << (8 * i);
+  }
+  return value;
+}
+
+struct PackedType {
+  uint32_t extension;
+  uint16_t code;
+};
+
+constexpr std::array<PackedType, kTypeTable.size()> kPackedTypes = [] {
+  std::array<PackedType, kTypeTable.size()> packed{};
+  for (size_t i = 0; i < kTypeTable.size(); ++i) {
+    uint32_t value = 0;
+    for (size_t c = 0; kTypeTable[i].extension[c] != '\0'; ++c)
+      value |= uint32_t{static_cast<unsigned char>(kTypeTable[i].extension[c])} << (8 * c);
+    packed[i] = {value, kTypeTable[i].code};
+  }
+  return packed;
+}();
+
+// The code of an unknown type written as extension_of_type writes it
+// ("0x" and upper-case hexadecimal digits without leading zeros).
+std::optional<uint16_t> code_of_hex_extension(std::string_view extension) {
+  if (extension.size() < 3 || extension.size() > 6 || extension.substr(0, 2) != "0x")
+    return std::nullopt;
+  std::string_view digits = extension.substr(2);
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+  uint32_t value = 0;
+  for (char ch : digits) {
+    int digit = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<uint32_t>(digit);
+  }
+  if (known_extension(value)) return std::nullopt;
+  return static_cast<uint16_t>(value);
+}
+
+// A name as the lookup table keys it; nullopt for a text no stored name can
+// equal (longer than 8 bytes, or holding a zero byte).
+std::optional<uint64_t> packed_name(std::string_view name, bool upper) {
+  if (name.size() > 8) return std::nullopt;
+  char bytes[8] = {};
+  for (size_t i = 0; i < name.size(); ++i) {
+    char ch = name[i];
+    if (ch == '\0') return std::nullopt;
+    if (upper && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    bytes[i] = ch;
+  }
+  uint64_t value;
+  std::memcpy(&value, bytes, 8);
+  return value;
+}
+
+// The 8-byte name field at `p` as one number, cut at its first zero byte.
+uint64_t field_name(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  // The lowest zero byte: the classic test marks it exactly (higher marks
+  // may be false, but only the lowest one is used).
+  uint64_t zeros = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+  if (zeros == 0) return v;
+  int first = __builtin_ctzll(zeros) / 8;
+  return first == 0 ? 0 : v & (~uint64_t{0} >> (64 - 8 * first));
+}
+
+uint32_t load_le32(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;  // the program runs on little-endian machines only
+}
+
+uint16_t load_le16(const char* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ResourceName& name) {
+  return out << name.view();
+}
+
+void KeyLookup::clear() {
+  slots_.clear();
+  count_ = 0;
+}
+
+uint64_t KeyLookup::hash(uint64_t name, uint16_t type) {
+  uint64_t h = name ^ (uint64_t{type} * 0x9E3779B97F4A7C15ull);
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  h ^= h >> 32;
+  return h;
+}
+
+void KeyLookup::reserve(size_t entries, const std::vector<KeyResourceEntry>& resources) {
+  size_t slots = 16;
+  while (slots / 4 * 3 < entries) slots *= 2;
+  if (slots > slots_.size()) grow(resources, slots);
+}
+
+void KeyLookup::grow(const std::vector<KeyResourceEntry>& resources, size_t slots) {
+  std::vector<uint32_t> old = std::move(slots_);
+  slots_.assign(slots, 0);
+  size_t mask = slots - 1;
+  for (uint32_t slot : old) {
+    if (slot == 0) continue;
+    const KeyResourceEntry& entry = resources[position_of(slot)];
+    size_t i = hash(entry.name.packed(), entry.type_code) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+inline void KeyLookup::place(const std::vector<KeyResourceEntry>& resources, uint64_t h, uint32_t at) {
+  const KeyResourceEntry& entry = resources[at];
+  size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    uint32_t slot = slots_[i];
+    if (slot == 0) {
+      slots_[i] = slot_of(h, at);
+      ++count_;
+      return;
+    }
+    if (!tags_agree(slot, h)) continue;
+    const KeyResourceEntry& listed = resources[position_of(slot)];
+    if (listed.type_code == entry.type_code && listed.name.packed() == entry.name.packed()) {
+      slots_[i] = slot_of(h, at);
+      return;
+    }
+  }
+}
+
+void KeyLookup::insert(const std::vector<KeyResourceEntry>& resources, uint32_t at) {
+  if (at >= kMaxEntries)
+    throw Failure(format("the index cannot list more than %u resources", kMaxEntries));
+  if (slots_.empty() || count_ + 1 > slots_.size() / 4 * 3)
+    grow(resources, slots_.empty() ? 16 : slots_.size() * 2);
+  const KeyResourceEntry& entry = resources[at];
+  place(resources, hash(entry.name.packed(), entry.type_code), at);
+}
+
+void KeyLookup::insert_all(const std::vector<KeyResourceEntry>& resources) {
+  if (resources.size() > kMaxEntries)
+    throw Failure(format("the index cannot list more than %u resources", kMaxEntries));
+  reserve(count_ + resources.size(), resources);
+  // The table is larger than the caches and each entry touches one slot at
+  // random: the slots of the entries ahead are fetched while this one is
+  // placed, their hashes kept in a ring until their turn.
+  constexpr size_t kAhead = 16;
+  uint64_t ahead[kAhead];
+  size_t n = resources.size();
+  size_t mask = slots_.size() - 1;
+  for (size_t i = 0; i < n && i < kAhead; ++i) {
+    ahead[i] = hash(resources[i].name.packed(), resources[i].type_code);
+    __builtin_prefetch(&slots_[ahead[i] & mask], 1);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    uint64_t h = ahead[i % kAhead];
+    if (i + kAhead < n) {
+      const KeyResourceEntry& next = resources[i + kAhead];
+      uint64_t next_hash = hash(next.name.packed(), next.type_code);
+      ahead[i % kAhead] = next_hash;
+      __builtin_prefetch(&slots_[next_hash & mask], 1);
+    }
+    place(resources, h, static_cast<uint32_t>(i));
+  }
+}
+
+uint32_t KeyLookup::find(const std::vector<KeyResourceEntry>& resources, uint64_t name,
+                         uint16_t type) const {
+  if (slots_.empty()) return kNone;
+  uint64_t h = hash(name, type);
+  size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    uint32_t slot = slots_[i];
+    if (slot == 0) return kNone;
+    if (!tags_agree(slot, h)) continue;
+    uint32_t at = position_of(slot);
+    // A position past the list (entries removed behind the table's back) is
+    // never reported.
+    if (at >= resources.size()) continue;
+    const KeyResourceEntry& listed = resources[at];
+    if (listed.type_code == type && listed.name.packed() == name) return at;
+  }
+}
 
 std::string lookup_key(std::string_view name, std::string_view extension) {
   // Names are cut at their first NUL when read, so a NUL separates safely.
@@ -42,15 +249,15 @@ std::string lookup_key(std::string_view name, std::string_view extension) {
 }
 
 std::string extension_of_type(uint32_t type_code) {
-  for (const TypeRow& row : kTypeTable)
-    if (row.code == type_code) return row.extension;
+  if (const char* extension = known_extension(type_code)) return extension;
   return format("0x%X", type_code);
 }
 
 std::optional<uint16_t> find_type_of_extension(std::string_view extension) {
-  std::string upper = to_upper_ascii(extension);
-  for (const TypeRow& row : kTypeTable)
-    if (upper == row.extension) return row.code;
+  uint32_t packed = pack_extension(extension, true);
+  if (packed == 0) return std::nullopt;
+  for (const PackedType& row : kPackedTypes)
+    if (row.extension == packed) return row.code;
   return std::nullopt;
 }
 
@@ -78,25 +285,30 @@ KeyIndex load_key(Common& common, const std::string& file_name, std::string_view
     if (resource_count > 0) reader.check_count(resource_offset, resource_count, kResourceEntrySize);
     if (biff_count > 0) reader.check_count(biff_offset, biff_count, kBiffEntrySize);
 
+    // The table was checked to lie inside the data: the records are decoded
+    // straight from it.
     index.resources.reserve(resource_count);
-    index.lookup.reserve(static_cast<size_t>(resource_count) * 2);
-    if (resource_count > 0) reader.seek(resource_offset);
-    for (uint32_t i = 0; i < resource_count; ++i) {
-      KeyResourceEntry entry;
-      entry.name = reader.resref();
-      entry.type_code = reader.u16();
-      uint32_t locator = reader.u32();
+    const char* record = resource_count > 0 ? data.data() + resource_offset : nullptr;
+    for (uint32_t i = 0; i < resource_count; ++i, record += kResourceEntrySize) {
+      KeyResourceEntry& entry = index.resources.emplace_back();
+      entry.name = ResourceName::from_packed(field_name(record));
+      entry.type_code = load_le16(record + 8);
+      uint32_t locator = load_le32(record + 10);
       entry.file_index = static_cast<uint16_t>(locator & 0x3FFF);
       entry.tileset_index = static_cast<uint8_t>((locator >> 14) & 0x3F);
       entry.biff_index = static_cast<uint16_t>(locator >> 20);
-      // A later entry of the same name and type shadows an earlier one.
-      index.lookup[lookup_key(entry.name, extension_of_type(entry.type_code))] =
-          index.resources.size();
-      index.resources.push_back(std::move(entry));
     }
+    // A later entry of the same name and type shadows an earlier one.
+    if (resource_count > KeyLookup::kMaxEntries)
+      throw Failure(format("[%s] %u resources: more than the index can list (%u)",
+                           file_name.c_str(), resource_count, KeyLookup::kMaxEntries));
+    index.lookup.insert_all(index.resources);
 
     index.biffs.reserve(biff_count);
     if (biff_count > 0) reader.seek(biff_offset);
+    // Names may be shared between entries by a damaged index; what they copy
+    // together is bounded by the file, so memory stays in proportion to it.
+    uint64_t name_bytes = 0;
     for (uint32_t i = 0; i < biff_count; ++i) {
       KeyBiffEntry entry;
       entry.length = reader.u32();
@@ -107,6 +319,11 @@ KeyIndex load_key(Common& common, const std::string& file_name, std::string_view
         throw Failure(format("[%s] archive entry %u: name at %u (%u bytes) lies outside the "
                              "%zu bytes of the file",
                              file_name.c_str(), i, name_offset, name_length, data.size()));
+      name_bytes += name_length;
+      if (name_bytes > data.size())
+        throw Failure(format("[%s] archive entry %u: the archive names take more than the %zu "
+                             "bytes of the file",
+                             file_name.c_str(), i, data.size()));
       entry.file_name = read_text_field(data, name_offset, name_length);
       index.biffs.push_back(std::move(entry));
     }
@@ -148,7 +365,7 @@ Bytes encode_key(const KeyIndex& key) {
   for (const KeyResourceEntry& entry : key.resources) {
     if (entry.file_index > 0x3FFF || entry.tileset_index > 0x3F || entry.biff_index > 0xFFF)
       throw Failure(format("resource [%s] locator out of range: archive %d, file %d, tileset %d",
-                           entry.name.c_str(), entry.biff_index, entry.file_index,
+                           std::string(entry.name).c_str(), entry.biff_index, entry.file_index,
                            entry.tileset_index));
     out += fit_text(entry.name, 8);
     out += le16(entry.type_code);
@@ -170,25 +387,46 @@ void save_key(Common& common, const KeyIndex& key, const std::string& file_name)
 KeyIndex empty_key() { return KeyIndex{}; }
 
 void add_resource(KeyIndex& key, KeyResourceEntry entry) {
-  key.lookup[lookup_key(entry.name, extension_of_type(entry.type_code))] = key.resources.size();
   key.resources.push_back(std::move(entry));
+  key.lookup.insert(key.resources, static_cast<uint32_t>(key.resources.size() - 1));
 }
 
 void rebuild_lookup(KeyIndex& key) {
   key.lookup.clear();
-  key.lookup.reserve(key.resources.size() * 2);
-  for (size_t i = 0; i < key.resources.size(); ++i)
-    key.lookup[lookup_key(key.resources[i].name, extension_of_type(key.resources[i].type_code))] =
-        i;
+  key.lookup.insert_all(key.resources);
 }
 
 const KeyResourceEntry* lookup_resource(const KeyIndex& key, std::string_view name,
                                         std::string_view extension) {
-  auto it = key.lookup.find(lookup_key(name, extension));
-  if (it == key.lookup.end())
-    it = key.lookup.find(lookup_key(to_upper_ascii(name), to_upper_ascii(extension)));
-  if (it == key.lookup.end()) return nullptr;
-  return &key.resources[it->second];
+  // The exact pair first: the name as given and the extension as the index
+  // shows it; then the upper-cased pair, for the known types only (an
+  // unknown type's "0x%X" never equals its upper-cased form).
+  uint16_t type = 0;
+  bool exact_extension = false;
+  bool known = false;
+  if (std::optional<uint16_t> code = find_type_of_extension(extension)) {
+    type = *code;
+    known = true;
+    exact_extension = extension == known_extension(type);
+  } else if (std::optional<uint16_t> hex = code_of_hex_extension(extension)) {
+    type = *hex;
+    exact_extension = true;
+  } else {
+    return nullptr;
+  }
+  if (exact_extension) {
+    if (std::optional<uint64_t> exact = packed_name(name, false)) {
+      uint32_t at = key.lookup.find(key.resources, *exact, type);
+      if (at != KeyLookup::kNone) return &key.resources[at];
+    }
+  }
+  if (known) {
+    if (std::optional<uint64_t> upper = packed_name(name, true)) {
+      uint32_t at = key.lookup.find(key.resources, *upper, type);
+      if (at != KeyLookup::kNone) return &key.resources[at];
+    }
+  }
+  return nullptr;
 }
 
 const KeyResourceEntry& find_resource(const KeyIndex& key, std::string_view name,
@@ -200,15 +438,22 @@ const KeyResourceEntry& find_resource(const KeyIndex& key, std::string_view name
   return *entry;
 }
 
-std::string archive_path_of(const KeyIndex& key, const KeyResourceEntry& entry) {
+const std::string& archive_path_of(const KeyIndex& key, const KeyResourceEntry& entry) {
   if (entry.biff_index >= key.biffs.size())
     throw Failure(format("resource [%s.%s] names archive %d, but the KEY file lists %d archives",
-                         entry.name.c_str(), extension_of_type(entry.type_code).c_str(),
+                         std::string(entry.name).c_str(), extension_of_type(entry.type_code).c_str(),
                          entry.biff_index, static_cast<int>(key.biffs.size())));
-  std::string path = key.biffs[entry.biff_index].file_name;
-  for (char& ch : path)
-    if (ch == ':' || ch == '\\') ch = '/';
-  return path;
+  // Made once per archive: every entry of an archive shares its path.
+  if (key.archive_paths.size() < key.biffs.size()) {
+    key.archive_paths.reserve(key.biffs.size());
+    while (key.archive_paths.size() < key.biffs.size()) {
+      std::string path = key.biffs[key.archive_paths.size()].file_name;
+      for (char& ch : path)
+        if (ch == ':' || ch == '\\') ch = '/';
+      key.archive_paths.push_back(std::move(path));
+    }
+  }
+  return key.archive_paths[entry.biff_index];
 }
 
 BiffLocation locate_in_biff(const KeyIndex& key, std::string_view name,

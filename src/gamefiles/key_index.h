@@ -3,19 +3,21 @@
 // The index names every resource shipped in a game's archives: its 8-byte
 // name, its numeric type and the archive entry holding it. `load_key` parses
 // a whole index held in memory, checking every count and offset against the
-// data; `encode_key` writes the exact inverse. Look-ups go through a hash map
-// keyed by (name as stored, extension), so they stay constant-time for the
-// tens of thousands of entries of a real game.
+// data; `encode_key` writes the exact inverse. Entries are flat records (the
+// name held in place, no allocation per entry) and look-ups go through an
+// open-addressing table keyed by (name as stored, type), so they stay
+// constant-time for the tens of thousands of entries of a real game.
 //
 // The type table maps the 31 known codes to extensions; any other code is
 // shown as "0x%X" and is found only under that text.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/bytes.h"
@@ -30,20 +32,119 @@ struct KeyBiffEntry {
   uint16_t location_flags = 0; // hard disk / CD bits; carried, not interpreted
 };
 
+// A resource name of at most 8 bytes held in place, cut at its first zero
+// byte like the field it is read from; a longer text keeps its first 8 bytes.
+// Reads like a std::string where the program uses names.
+class ResourceName {
+ public:
+  ResourceName() = default;
+  ResourceName(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    std::memcpy(text_, text.data(), text.size() < 8 ? text.size() : 8);
+  }
+  ResourceName(const std::string& text) : ResourceName(std::string_view(text)) {}
+  ResourceName(const char* text) : ResourceName(std::string_view(text)) {}
+  // The name of an 8-byte field packed as by packed(): the bytes from the
+  // first zero byte on must be zero.
+  static ResourceName from_packed(uint64_t packed) {
+    ResourceName name;
+    std::memcpy(name.text_, &packed, 8);
+    return name;
+  }
+
+  size_t size() const {
+    const void* zero = std::memchr(text_, 0, 8);
+    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text_) : 8;
+  }
+  bool empty() const { return text_[0] == '\0'; }
+  std::string_view view() const { return {text_, size()}; }
+  operator std::string_view() const { return view(); }
+  operator std::string() const { return std::string(view()); }
+  std::string substr(size_t pos, size_t n = std::string::npos) const {
+    return std::string(view().substr(pos, n));
+  }
+  int compare(size_t pos, size_t n, std::string_view other) const {
+    return view().substr(pos, n).compare(other);
+  }
+  // The 8 bytes, zero-padded, as one number.
+  uint64_t packed() const {
+    uint64_t value;
+    std::memcpy(&value, text_, 8);
+    return value;
+  }
+
+  friend bool operator==(const ResourceName& a, std::string_view b) { return a.view() == b; }
+  friend std::string operator+(const ResourceName& a, std::string_view b) {
+    return std::string(a.view()).append(b);
+  }
+  friend std::string operator+(std::string_view a, const ResourceName& b) {
+    return std::string(a).append(b.view());
+  }
+  friend std::ostream& operator<<(std::ostream& out, const ResourceName& name);
+
+ private:
+  char text_[8] = {};  // the name, zero-padded
+};
+
 struct KeyResourceEntry {
-  std::string name;            // as stored, case preserved, at most 8 bytes
+  ResourceName name;           // as stored, case preserved, at most 8 bytes
   uint16_t type_code = 0;
   uint16_t file_index = 0;     // 14 bits
   uint8_t tileset_index = 0;   // 6 bits, counted from 1; used for TIS only
   uint16_t biff_index = 0;     // 12 bits: position in KeyIndex::biffs
 };
 
+// Open addressing with linear probing from (name as stored, type) to the
+// position of an entry in the index's resource list, at most three quarters
+// full. A slot is 4 bytes: the position and 7 bits of its key's hash, so a
+// probe reads an entry only when those bits agree. The positions refer to
+// the list given to insert, and the table asks that list for the keys.
+class KeyLookup {
+ public:
+  static constexpr uint32_t kNone = UINT32_MAX;
+  // Positions the slots can hold: 2^25 - 1 entries, an index file of 470 MB.
+  static constexpr uint32_t kMaxEntries = (1u << 25) - 1;
+
+  void clear();
+  // Room for `entries` pairs without growing.
+  void reserve(size_t entries, const std::vector<KeyResourceEntry>& resources);
+  // Lists position `at` under its pair; a pair listed already now names `at`.
+  // Fails past kMaxEntries.
+  void insert(const std::vector<KeyResourceEntry>& resources, uint32_t at);
+  // Lists every entry of the list in order, as insert would.
+  void insert_all(const std::vector<KeyResourceEntry>& resources);
+  // The position listed under (name packed as by ResourceName, type), or kNone.
+  uint32_t find(const std::vector<KeyResourceEntry>& resources, uint64_t name,
+                uint16_t type) const;
+  // Distinct pairs listed.
+  size_t size() const { return count_; }
+
+ private:
+  static uint64_t hash(uint64_t name, uint16_t type);
+  static uint32_t slot_of(uint64_t hash, uint32_t at) {
+    return static_cast<uint32_t>(hash >> 57) << 25 | (at + 1);
+  }
+  static uint32_t position_of(uint32_t slot) { return (slot & kMaxEntries) - 1; }
+  static bool tags_agree(uint32_t slot, uint64_t hash) {
+    return (slot >> 25) == static_cast<uint32_t>(hash >> 57);
+  }
+  void grow(const std::vector<KeyResourceEntry>& resources, size_t slots);
+  // Lists `at` under its pair of hash `h`; the table has room.
+  void place(const std::vector<KeyResourceEntry>& resources, uint64_t h, uint32_t at);
+
+  std::vector<uint32_t> slots_;  // 0: an empty slot
+  size_t count_ = 0;
+};
+
 struct KeyIndex {
   std::vector<KeyBiffEntry> biffs;
   std::vector<KeyResourceEntry> resources;
-  // lookup_key(name as stored, extension) -> position in `resources`; of two
-  // entries with the same pair the later one is listed.
-  std::unordered_map<std::string, size_t> lookup;
+  // (name as stored, type) -> position in `resources`; of two entries with
+  // the same pair the later one is listed.
+  KeyLookup lookup;
+  // biffs[i].file_name with ':' and '\' as '/', made once per archive on
+  // first use (archive names are never changed once listed).
+  mutable std::vector<std::string> archive_paths;
 };
 
 // Where an indexed resource lives.
@@ -53,7 +154,7 @@ struct BiffLocation {
   int tileset_index = 0;       // counted from 1, as the index keeps it
 };
 
-// The lookup map's key for a (name, extension) pair.
+// A text key for a (name, extension) pair, for sets of pairs.
 std::string lookup_key(std::string_view name, std::string_view extension);
 
 // The table's extension, or "0x%X" of the code (1023 -> "0x3FF").
@@ -88,9 +189,9 @@ const KeyResourceEntry* lookup_resource(const KeyIndex& key, std::string_view na
 // As lookup_resource, failing with NotFound when absent.
 const KeyResourceEntry& find_resource(const KeyIndex& key, std::string_view name,
                                       std::string_view extension);
-// The entry's archive path with ':' and '\' as '/'; fails when the entry
-// names an archive the index does not list.
-std::string archive_path_of(const KeyIndex& key, const KeyResourceEntry& entry);
+// The entry's archive path with ':' and '\' as '/', made once per archive;
+// fails when the entry names an archive the index does not list.
+const std::string& archive_path_of(const KeyIndex& key, const KeyResourceEntry& entry);
 // Fails with NotFound when absent, and with a Failure when the entry names
 // an archive the index does not list.
 BiffLocation locate_in_biff(const KeyIndex& key, std::string_view name, std::string_view extension);

@@ -1,6 +1,9 @@
 #include "gamefiles/tlk.h"
 
+#include <cstring>
 #include <functional>
+#include <ostream>
+#include <stdexcept>
 
 #include "common/files.h"
 #include "common/format.h"
@@ -13,8 +16,28 @@ constexpr std::string_view kTlkSignature("TLK V1  ", 8);
 constexpr size_t kHeaderSize = 18;
 constexpr size_t kEntrySize = 26;
 constexpr uint16_t kNewEntryFlags = 7;
+// Longer texts than a view can hold; no real table comes near.
+constexpr uint32_t kMaxText = 0x7FFFFFFFu;
+static_assert(sizeof(TlkEntry) == 32, "an entry is its fixed fields and a 12-byte text");
 
-TlkTable parse_tlk(Output& out, const std::string& file_name, std::string_view data) {
+uint32_t load_le32(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;  // the program runs on little-endian machines only
+}
+
+uint16_t load_le16(const char* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
+void store_le32(char* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void store_le16(char* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+TlkTable parse_tlk(Output& out, const std::string& file_name,
+                   std::shared_ptr<const Bytes> bytes) {
+  std::string_view data = *bytes;
   if (data.size() < 8 || data.substr(0, 8) != kTlkSignature)
     throw Failure("not a valid TLK file (wrong sig)");
   ByteReader reader(data, file_name);
@@ -23,73 +46,125 @@ TlkTable parse_tlk(Output& out, const std::string& file_name, std::string_view d
   uint32_t strings_offset = reader.u32();
   reader.check_count(kHeaderSize, count, kEntrySize);
 
-  TlkTable table;
-  table.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    TlkEntry entry;
-    entry.flags = reader.u16();
-    entry.sound = reader.resref();
-    entry.volume = reader.u32();
-    entry.pitch = reader.u32();
-    uint32_t text_offset = reader.u32();
-    uint32_t text_length = reader.u32();
+  // The entry table was checked to lie inside the data: the records are
+  // decoded straight from it, and each text is a view of the data.
+  std::vector<TlkEntry> entries;
+  entries.reserve(count);
+  const char* record = data.data() + kHeaderSize;
+  for (uint32_t i = 0; i < count; ++i, record += kEntrySize) {
+    TlkEntry& entry = entries.emplace_back();
+    entry.flags = load_le16(record);
+    entry.sound = TlkSound::from_field(record + 2);
+    entry.volume = load_le32(record + 10);
+    entry.pitch = load_le32(record + 14);
+    uint32_t text_offset = load_le32(record + 18);
+    uint32_t text_length = load_le32(record + 22);
     if (text_length != 0) {
       uint64_t begin = uint64_t{strings_offset} + text_offset;
-      if (begin > data.size() || text_length > data.size() - begin)
+      if (begin > data.size() || text_length > data.size() - begin || text_length > kMaxText)
         out.log_or_print("[%s] error with string entry %d: %d + %d %d %d\n", file_name.c_str(),
                          static_cast<int>(i), static_cast<int>(strings_offset),
                          static_cast<int>(text_offset), static_cast<int>(text_length),
                          static_cast<int>(data.size()));
       else
-        entry.text.assign(data.substr(static_cast<size_t>(begin), text_length));
+        entry.text = TlkText::view_of(data.substr(static_cast<size_t>(begin), text_length));
     }
-    table.push_back(std::move(entry));
   }
   out.log_or_print("[%s] %d string entries\n", file_name.c_str(), static_cast<int>(count));
   if (count == 0) {
     out.log_or_print("[%s] creating default entry #0\n", file_name.c_str());
     TlkEntry entry;
     entry.text = "<NO TEXT>";
-    table.push_back(std::move(entry));
+    entries.push_back(std::move(entry));
   }
-  return table;
+  return TlkTable(std::move(entries), std::move(bytes));
 }
 
 }  // namespace
 
+void TlkText::own(std::string_view text) {
+  if (text.size() > kSizeMask) throw std::length_error("string table text too long");
+  if (text.empty()) return;
+  char* copy = new char[text.size()];
+  std::memcpy(copy, text.data(), text.size());
+  data_ = copy;
+  bits_ = static_cast<uint32_t>(text.size()) | kOwned;
+}
+
+std::ostream& operator<<(std::ostream& out, const TlkText& text) { return out << text.view(); }
+std::ostream& operator<<(std::ostream& out, const TlkSound& sound) { return out << sound.view(); }
+
 void TextIndex::clear() {
   heads_.clear();
+  head_count_ = 0;
   next_.clear();
   count_ = 0;
 }
 
 void TextIndex::reserve(size_t entries) {
-  heads_.reserve(entries * 2);
+  size_t slots = 16;
+  while (slots / 2 < entries) slots *= 2;
+  if (slots > heads_.size()) grow(slots);
   next_.reserve(entries);
 }
 
 uint64_t TextIndex::hash_of(std::string_view text) { return std::hash<std::string_view>{}(text); }
 
+void TextIndex::grow(size_t slots) {
+  std::vector<Head> old = std::move(heads_);
+  heads_.assign(slots, Head{});
+  size_t mask = slots - 1;
+  for (const Head& head : old) {
+    if (head.strref < 0) continue;
+    size_t i = head.hash & mask;
+    while (heads_[i].strref >= 0) i = (i + 1) & mask;
+    heads_[i] = head;
+  }
+}
+
+int32_t TextIndex::head_of(uint64_t hash) const {
+  if (heads_.empty()) return -1;
+  size_t mask = heads_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    if (heads_[i].strref < 0) return -1;
+    if (heads_[i].hash == hash) return heads_[i].strref;
+  }
+}
+
 void TextIndex::add(std::string_view text, int32_t strref) {
   if (strref < 0) return;
   size_t slot = static_cast<size_t>(strref);
   if (next_.size() <= slot) next_.resize(slot + 1, -1);
-  auto [it, inserted] = heads_.try_emplace(hash_of(text), strref);
-  if (!inserted) {
-    next_[slot] = it->second;
-    it->second = strref;
+  if (heads_.empty() || head_count_ + 1 > heads_.size() / 2)
+    grow(heads_.empty() ? 16 : heads_.size() * 2);
+  uint64_t hash = hash_of(text);
+  size_t mask = heads_.size() - 1;
+  size_t i = hash & mask;
+  while (heads_[i].strref >= 0 && heads_[i].hash != hash) i = (i + 1) & mask;
+  if (heads_[i].strref < 0) {
+    heads_[i] = Head{hash, strref};
+    ++head_count_;
+  } else {
+    next_[slot] = heads_[i].strref;
+    heads_[i].strref = strref;
   }
   ++count_;
 }
 
-TlkTable load_tlk(Common& common, const std::string& file_name, std::string_view data) {
+TlkTable load_tlk(Common& common, const std::string& file_name, Bytes&& data) {
   try {
-    return common.timers.time_nested("unmarshal TLK",
-                                      [&] { return parse_tlk(common.out, file_name, data); });
+    auto bytes = std::make_shared<const Bytes>(std::move(data));
+    return common.timers.time_nested("unmarshal TLK", [&] {
+      return parse_tlk(common.out, file_name, std::move(bytes));
+    });
   } catch (const Failure&) {
     common.out.log_and_print("ERROR unmarshaling TLK file [%s]", file_name.c_str());
     throw;
   }
+}
+
+TlkTable load_tlk(Common& common, const std::string& file_name, std::string_view data) {
+  return load_tlk(common, file_name, Bytes(data));
 }
 
 Bytes encode_tlk(const TlkTable& table) {
@@ -100,23 +175,28 @@ Bytes encode_tlk(const TlkTable& table) {
     throw Failure("string table too large for a TLK file");
 
   // Built in one buffer sized exactly, then written once.
-  Bytes out;
-  out.reserve(strings_offset + text_total);
-  out.append(kTlkSignature);
-  out += le16(0);  // language identifier
-  out += le32(static_cast<uint32_t>(table.size()));
-  out += le32(static_cast<uint32_t>(strings_offset));
+  Bytes out(strings_offset + text_total, '\0');
+  char* p = out.data();
+  std::memcpy(p, kTlkSignature.data(), 8);
+  store_le16(p + 8, 0);  // language identifier
+  store_le32(p + 10, static_cast<uint32_t>(table.size()));
+  store_le32(p + 14, static_cast<uint32_t>(strings_offset));
+  char* record = p + kHeaderSize;
+  char* text = p + strings_offset;
   uint32_t text_offset = 0;
   for (const TlkEntry& entry : table) {
-    out += le16(entry.flags);
-    out += fit_text(entry.sound, 8);
-    out += le32(entry.volume);
-    out += le32(entry.pitch);
-    out += le32(text_offset);
-    out += le32(static_cast<uint32_t>(entry.text.size()));
+    std::string_view sound = entry.sound.view();
+    store_le16(record, entry.flags);
+    std::memcpy(record + 2, sound.data(), sound.size());
+    store_le32(record + 10, entry.volume);
+    store_le32(record + 14, entry.pitch);
+    store_le32(record + 18, text_offset);
+    store_le32(record + 22, static_cast<uint32_t>(entry.text.size()));
+    if (!entry.text.empty()) std::memcpy(text, entry.text.data(), entry.text.size());
+    text += entry.text.size();
     text_offset += static_cast<uint32_t>(entry.text.size());
+    record += kEntrySize;
   }
-  for (const TlkEntry& entry : table) out += entry.text;
   return out;
 }
 
@@ -139,11 +219,12 @@ int32_t lookup_string(const StringSpec& spec, const TlkTable& main, const TlkTab
     size_t s = static_cast<size_t>(strref);
     if (s >= main.size()) return false;
     const TlkEntry& entry = main[s];
-    if (entry.text != spec.text || entry.sound != spec.sound) return false;
+    // Sounds compare as the table stores them (8 bytes at most).
+    if (entry.text != spec.text || entry.sound != TlkSound(spec.sound)) return false;
     if (!female) return true;
     if (s >= female->size()) return false;
     const TlkEntry& f = (*female)[s];
-    return f.text == spec.female_text && f.sound == spec.female_sound;
+    return f.text == spec.female_text && f.sound == TlkSound(spec.female_sound);
   });
 }
 
@@ -158,8 +239,10 @@ std::string describe_strref(const TlkTable& table, int32_t strref) {
   if (strref < 0 || static_cast<size_t>(strref) >= table.size())
     return format("<Invalid Strref %d>", strref);
   const TlkEntry& entry = table[static_cast<size_t>(strref)];
-  std::string text = "~" + entry.text + "~";
-  if (!entry.sound.empty()) text += " [" + entry.sound + "]";
+  std::string text;
+  text.reserve(entry.text.size() + 14);
+  text.append("~").append(entry.text.view()).append("~");
+  if (!entry.sound.empty()) text.append(" [").append(entry.sound.view()).append("]");
   return text;
 }
 

@@ -68,7 +68,8 @@ Verb extract_verb() {
     return guarded(err, [&] {
       LibraryCommon library(err);
       Game game = load_game(library.common, {args[0]});
-      LoadedResource resource = load_resource(library.common, game, name, ext, Lookup::Quiet);
+      LoadedResource resource =
+          load_resource(library.common, game, name, ext, Lookup::Quiet, NameOrigin::User);
       if (args.size() == 3)
         write_file(args[2], resource.contents);
       else

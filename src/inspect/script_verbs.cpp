@@ -90,7 +90,8 @@ Verb decompile_verb() {
     return guarded(err, [&] {
       VerbCommon v(err);
       Game game = load_game(v.common, {args[0]});
-      LoadedResource bcs = load_resource(v.common, game, *name, "BCS");
+      LoadedResource bcs =
+          load_resource(v.common, game, *name, "BCS", Lookup::Report, NameOrigin::User);
       Script script;
       {
         FileContextGuard context(v.common.parse, to_upper_latin1(*name) + ".BCS");
@@ -200,7 +201,8 @@ Verb dialogue_verb() {
     return guarded(err, [&] {
       VerbCommon v(err);
       Game game = load_game(v.common, {args[0]});
-      LoadedResource dlg = load_resource(v.common, game, *name, "DLG");
+      LoadedResource dlg =
+          load_resource(v.common, game, *name, "DLG", Lookup::Report, NameOrigin::User);
       out << dialogue_listing(game, load_dlg(v.common, *name, dlg.contents));
       return 0;
     });

@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "common/error.h"
+#include "common/format.h"
 #include "rules/naming.h"
 #include "rules/rules_context.h"
 #include "scripts/ids_cache.h"
@@ -159,6 +160,14 @@ const std::vector<int64_t>* row_of(const SpellLimits& limits, const char* table,
   return row == t->second.end() ? nullptr : &row->second;
 }
 
+// Adds a table value to a spell count. Tables hold whatever numbers a mod
+// wrote, so a sum that does not fit is the table's error.
+void add_spells(int64_t& count, int64_t value, const char* table, size_t level_index) {
+  if (__builtin_add_overflow(count, value, &count))
+    throw Failure(format("MXSPL%s.2DA: the spell count of spell level %d does not fit", table,
+                         static_cast<int>(level_index + 1)));
+}
+
 std::string display_name(RulesContext& ctx, const std::string& name, const char* type,
                          size_t offset) {
   try {
@@ -205,8 +214,9 @@ std::array<int64_t, 9> max_spells_per_level(const SpellLimits& limits,
     const std::vector<int64_t>* bonus = row_of(limits, "BON", class_limits->bonus_key);
     // Only nine spell levels exist; bonus values count where they exist.
     for (size_t i = 0; i < row->size() && i < spells.size(); ++i) {
-      spells[i] += (*row)[i];
-      if (bonus != nullptr && (*row)[i] != 0 && i < bonus->size()) spells[i] += (*bonus)[i];
+      add_spells(spells[i], (*row)[i], class_limits->table, i);
+      if (bonus != nullptr && (*row)[i] != 0 && i < bonus->size())
+        add_spells(spells[i], (*bonus)[i], "BON", i);
     }
   }
   return spells;

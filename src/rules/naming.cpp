@@ -136,7 +136,12 @@ Bytes load_game_resource(RulesContext& ctx, Game& game, const std::string& name,
                          const std::string& type, const char* report) {
   try {
     return ctx.common.timers.time_section("LOAD", [&] {
-      return load_resource(ctx.common, game, name, type, Lookup::Quiet).contents;
+      // Converters pass on names read from game files; only a resource the
+      // user named on the command line may be read from a path of its own.
+      NameOrigin origin = ctx.games.user_named.count(user_resource_key(name, type))
+                              ? NameOrigin::User
+                              : NameOrigin::GameFile;
+      return load_resource(ctx.common, game, name, type, Lookup::Quiet, origin).contents;
     });
   } catch (const Failure& failure) {
     ctx.common.out.report_error(type, report, name.c_str(), failure.what());

@@ -2,7 +2,6 @@
 
 #include "common/error.h"
 #include "common/format.h"
-#include "common/latin1.h"
 #include "common/lexing.h"
 
 namespace vexmoor {
@@ -13,24 +12,29 @@ bool is_word_char(char c) {
   return is_ascii_letter(c) || is_ascii_digit(c) || c == '_' || c == '#' || c == '-';
 }
 
+// Letters compared without regard to case; `upper` is in capitals.
+bool is_keyword(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = word[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
 BafToken keyword_of(std::string_view word) {
-  struct Keyword {
-    std::string_view text;
-    BafToken token;
-  };
-  static constexpr Keyword kKeywords[] = {
-      {"IF", BafToken::If},
-      {"THEN", BafToken::Then},
-      {"END", BafToken::EndKeyword},
-      {"RESPONSE", BafToken::Response},
-      {"ANYONE", BafToken::Anyone},
-      {"ACTIONOVERRIDE", BafToken::ActionOverride},
-  };
-  if (word.size() > 14) return BafToken::Symbol;
-  std::string upper = to_upper_ascii(word);
-  for (const Keyword& k : kKeywords)
-    if (upper == k.text) return k.token;
-  return BafToken::Symbol;
+  // By length first: most words are no keyword and are told apart at once.
+  switch (word.size()) {
+    case 2: return is_keyword(word, "IF") ? BafToken::If : BafToken::Symbol;
+    case 3: return is_keyword(word, "END") ? BafToken::EndKeyword : BafToken::Symbol;
+    case 4: return is_keyword(word, "THEN") ? BafToken::Then : BafToken::Symbol;
+    case 6: return is_keyword(word, "ANYONE") ? BafToken::Anyone : BafToken::Symbol;
+    case 8: return is_keyword(word, "RESPONSE") ? BafToken::Response : BafToken::Symbol;
+    case 14:
+      return is_keyword(word, "ACTIONOVERRIDE") ? BafToken::ActionOverride : BafToken::Symbol;
+    default: return BafToken::Symbol;
+  }
 }
 
 }  // namespace
@@ -42,7 +46,13 @@ BafLexer::BafLexer(ParseStack& parse, std::string_view text) : LexInput(parse, t
 
 BafLexeme BafLexer::next() {
   BafLexeme t;
-  if (!skip_to_token()) return t;
+  next(t);
+  return t;
+}
+
+void BafLexer::next(BafLexeme& t) {
+  t = BafLexeme{};
+  if (!skip_to_token()) return;
   size_t start = pos_;
   char c = text_[pos_];
   auto invalid = [&]() {
@@ -54,8 +64,8 @@ BafLexeme BafLexer::next() {
     std::optional<std::string_view> inner = read_delimited(c);
     if (!inner) invalid();
     t.kind = c == '"' ? BafToken::Quoted : BafToken::Tilde;
-    t.text.assign(*inner);
-    return t;
+    t.text = *inner;
+    return;
   }
 
   if (at_signed_number()) {
@@ -95,9 +105,8 @@ BafLexeme BafLexer::next() {
     }
     ++pos_;
   }
-  t.text.assign(text_.substr(start, pos_ - start));
+  t.text = text_.substr(start, pos_ - start);
   parse_.note_token(t.text);
-  return t;
 }
 
 }  // namespace vexmoor

@@ -4,7 +4,8 @@
 // are single words); IF, THEN, END, RESPONSE, ANYONE and ACTIONOVERRIDE are
 // keywords in any letter case. Numbers are decimal, or "0x" followed by
 // decimal digits only (0x1F is 0x1 and then the word F), taken modulo 2^32.
-// Positions are kept on the parse stack for error reports.
+// Positions are kept on the parse stack for error reports. Tokens are views
+// into the text, which must outlive them.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +42,7 @@ enum class BafToken {
 
 struct BafLexeme {
   BafToken kind = BafToken::End;
-  std::string text;  // as written; the contents for strings
+  std::string_view text;  // as written, inside the lexed text; the contents for strings
   int32_t number = 0;
 };
 
@@ -53,6 +54,8 @@ class BafLexer : private LexInput {
   // "unterminated comment"; any other character that starts no token fails
   // with "invalid character [%c]" without a report.
   BafLexeme next();
+  // The same, into `t` (a parser's current token, filled in place).
+  void next(BafLexeme& t);
 };
 
 }  // namespace vexmoor

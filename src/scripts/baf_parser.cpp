@@ -1,6 +1,9 @@
 #include "scripts/baf_parser.h"
 
+#include <array>
+#include <deque>
 #include <memory>
+#include <utility>
 
 #include "common/error.h"
 #include "common/format.h"
@@ -11,16 +14,17 @@ namespace vexmoor {
 
 namespace {
 
+// Texts are views into the script text being parsed.
 struct BracketItem {
   bool is_number = false;
   int32_t number = 0;
-  std::string symbol;
+  std::string_view symbol;
 };
 
 // One argument as written, before it is matched to its parameter.
 struct SourceArg {
   enum class Kind { Symbol, Call, Number, Quoted, Bracket } kind = Kind::Symbol;
-  std::string text;  // symbol, call name or quoted text
+  std::string_view text;  // symbol, call name or quoted text
   int32_t number = 0;
   std::unique_ptr<SourceArg> inner;  // the call's argument
   std::vector<BracketItem> items;
@@ -52,17 +56,27 @@ const char* token_name(BafToken kind) {
   return "a token";
 }
 
-// Typed values of one call, taken out by type in order.
+// Typed values of one call, taken out by type in order. A value taken is
+// marked, not removed, so taking moves nothing else.
 class TypedList {
  public:
   std::vector<TypedArg> args;
+  std::vector<char> taken;  // parallel to args
+
+  void clear() {
+    args.clear();
+    taken.clear();
+  }
+  void push_back(TypedArg arg) {
+    args.push_back(std::move(arg));
+    taken.push_back(0);
+  }
 
   std::optional<ArgValue> take(ArgType type) {
-    for (auto it = args.begin(); it != args.end(); ++it) {
-      if (it->type == type) {
-        ArgValue v = std::move(it->value);
-        args.erase(it);
-        return v;
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (!taken[i] && args[i].type == type) {
+        taken[i] = 1;
+        return std::move(args[i].value);
       }
     }
     return std::nullopt;
@@ -73,11 +87,11 @@ class TypedList {
   }
   std::string next_string() {
     auto v = take(ArgType::String);
-    return v ? std::get<std::string>(*v) : std::string();
+    return v ? std::get<std::string>(std::move(*v)) : std::string();
   }
   ObjectSpec next_object() {
     auto v = take(ArgType::Object);
-    return v ? std::get<ObjectSpec>(*v) : ObjectSpec{};
+    return v ? std::get<ObjectSpec>(std::move(*v)) : ObjectSpec{};
   }
   Point next_point() {
     auto v = take(ArgType::Point);
@@ -89,14 +103,16 @@ class TypedList {
   void join_packed_strings(int32_t id) {
     int packed = packed_string_count(id);
     if (packed == 0) return;
-    std::vector<TypedArg> joined;
-    for (int i = 0; i < packed; ++i) {
+    std::array<std::string, 2> joined;  // no code packs more than two
+    for (int i = 0; i < packed && i < 2; ++i) {
       std::string name = next_string();
       std::string scope = next_string();
-      joined.push_back({ArgType::String, scope + name});
+      joined[static_cast<size_t>(i)] = std::move(scope.append(name));
     }
-    args.insert(args.begin(), std::make_move_iterator(joined.begin()),
-                std::make_move_iterator(joined.end()));
+    for (int i = std::min(packed, 2) - 1; i >= 0; --i) {
+      args.insert(args.begin(), TypedArg{ArgType::String, std::move(joined[static_cast<size_t>(i)])});
+      taken.insert(taken.begin(), 0);
+    }
   }
 };
 
@@ -104,7 +120,7 @@ class BafParser {
  public:
   BafParser(ScriptGame& game, ParseStack& parse, std::string_view text)
       : game_(game), parse_(parse), lexer_(parse, text) {
-    token_ = lexer_.next();
+    lexer_.next(token_);
   }
 
   Script script() {
@@ -139,12 +155,13 @@ class BafParser {
     int& depth_;
   };
 
-  void advance() { token_ = lexer_.next(); }
+  void advance() { lexer_.next(token_); }
   bool at(BafToken kind) const { return token_.kind == kind; }
 
   [[noreturn]] void syntax_error(const char* expected) {
     const ParseContext* c = parse_.top_context();
-    std::string found = at(BafToken::End) ? token_name(BafToken::End) : "[" + token_.text + "]";
+    std::string found = at(BafToken::End) ? std::string(token_name(BafToken::End))
+                                          : std::string("[").append(token_.text).append("]");
     throw SyntaxFailure(format("syntax error at line %d: expected %s, found %s", c ? c->line : 0,
                                expected, found.c_str()));
   }
@@ -180,32 +197,35 @@ class BafParser {
 
   std::vector<Trigger> trigger_list() {
     std::vector<Trigger> list;
-    while (at(BafToken::Bang) || at(BafToken::Symbol)) list.push_back(trigger());
+    // Each one is read into its place in the list.
+    while (at(BafToken::Bang) || at(BafToken::Symbol)) trigger(list.emplace_back());
     return list;
   }
 
   std::vector<Action> action_list() {
     std::vector<Action> list;
-    while (at(BafToken::Symbol) || at(BafToken::ActionOverride)) list.push_back(action());
+    while (at(BafToken::Symbol) || at(BafToken::ActionOverride)) action(list.emplace_back());
     return list;
   }
 
-  Trigger trigger() {
+  // Fills `t`, a new trigger.
+  void trigger(Trigger& t) {
     bool negated = false;
     if (at(BafToken::Bang)) {
       negated = true;
       advance();
     }
     if (!at(BafToken::Symbol)) syntax_error("a trigger name");
-    std::string name = token_.text;
-    const IdsEntry* entry = game_.ids("TRIGGER").find_symbol(name);
-    if (!entry) parse_.parse_error(format("[%s] not found in TRIGGER.IDS", name.c_str()));
+    std::string_view name = token_.text;
+    const IdsEntry* entry = table(triggers_, "TRIGGER").find_symbol(name);
+    if (!entry) parse_.parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
     advance();
-    std::vector<SourceArg> written = call_arguments();
-    TypedList list = match(name, written, entry->parameters);
+    std::vector<SourceArg>& written = written_at(depth_);
+    call_arguments(written);
+    TypedList& list = typed_at(depth_);
+    match(name, written, entry->parameters, list);
     expect(BafToken::RParen);
     list.join_packed_strings(entry->number);
-    Trigger t;
     t.id = entry->number;
     t.negated = negated;
     t.int1 = list.next_integer();
@@ -213,35 +233,38 @@ class BafParser {
     t.string1 = list.next_string();
     t.string2 = list.next_string();
     t.object = list.next_object();
-    return t;
   }
 
-  Action action() {
+  // Fills `a`, a new action.
+  void action(Action& a) {
     Nesting nesting(depth_);
     if (at(BafToken::ActionOverride)) {
       advance();
       expect(BafToken::LParen);
       SourceArg actor = argument();
       expect(BafToken::Comma);
-      Action a = action();
+      action(a);
       if (at(BafToken::RParen)) advance();
       static const std::vector<IdsParameter> kActorSignature = {
           {ArgType::Object, "Actor", ""}};
       std::vector<SourceArg> written;
       written.push_back(std::move(actor));
-      a.actor = match("ActionOverride", written, kActorSignature).next_object();
-      return a;
+      TypedList list;
+      match("ActionOverride", written, kActorSignature, list);
+      a.actor = list.next_object();
+      return;
     }
     if (!at(BafToken::Symbol)) syntax_error("an action name");
-    std::string name = token_.text;
-    const IdsEntry* entry = game_.ids("ACTION").find_symbol(name);
-    if (!entry) parse_.parse_error(format("[%s] not found in ACTION.IDS", name.c_str()));
+    std::string_view name = token_.text;
+    const IdsEntry* entry = table(actions_, "ACTION").find_symbol(name);
+    if (!entry) parse_.parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
     advance();
-    std::vector<SourceArg> written = call_arguments();
-    TypedList list = match(name, written, entry->parameters);
+    std::vector<SourceArg>& written = written_at(depth_);
+    call_arguments(written);
+    TypedList& list = typed_at(depth_);
+    match(name, written, entry->parameters, list);
     expect(BafToken::RParen);
     list.join_packed_strings(entry->number);
-    Action a;
     a.id = entry->number;
     a.target = list.next_object();
     a.target2 = list.next_object();
@@ -251,14 +274,13 @@ class BafParser {
     a.int3 = list.next_integer();
     a.string1 = list.next_string();
     a.string2 = list.next_string();
-    return a;
   }
 
   // "(" arguments, up to the closing parenthesis, which the caller takes
   // after matching so that reports point at it.
-  std::vector<SourceArg> call_arguments() {
+  void call_arguments(std::vector<SourceArg>& args) {
     expect(BafToken::LParen);
-    std::vector<SourceArg> args;
+    args.clear();
     if (!at(BafToken::RParen)) {
       args.push_back(argument());
       while (at(BafToken::Comma)) {
@@ -267,7 +289,6 @@ class BafParser {
       }
     }
     if (!at(BafToken::RParen)) syntax_error(token_name(BafToken::RParen));
-    return args;
   }
 
   SourceArg argument() {
@@ -306,7 +327,7 @@ class BafParser {
         advance();
         return a;
       case BafToken::Tilde:
-        parse_.parse_error(format("unable to resolve TLK string ~%s~", token_.text.c_str()));
+        parse_.parse_error(format("unable to resolve TLK string ~%s~", std::string(token_.text).c_str()));
       case BafToken::Translation:
         parse_.parse_error(format("unable to resolve translation string @%d", token_.number));
       case BafToken::LBracket:
@@ -342,25 +363,25 @@ class BafParser {
     return item;
   }
 
-  TypedList match(const std::string& name, const std::vector<SourceArg>& written,
-                  const std::vector<IdsParameter>& parameters) {
-    TypedList list;
+  void match(std::string_view name, const std::vector<SourceArg>& written,
+             const std::vector<IdsParameter>& parameters, TypedList& list) {
+    list.clear();
     size_t n = std::min(written.size(), parameters.size());
     for (size_t i = 0; i < n; ++i)
-      list.args.push_back({parameters[i].param_type, convert(name, written[i], parameters[i])});
+      list.push_back({parameters[i].param_type, convert(name, written[i], parameters[i])});
     if (written.size() < parameters.size())
-      recoverable(format("Not enough arguments to [%s]. Recovering.", name.c_str()));
+      recoverable(format("Not enough arguments to [%s]. Recovering.", std::string(name).c_str()));
     else if (written.size() > parameters.size())
-      recoverable(format("Too many arguments to [%s]. Recovering.", name.c_str()));
-    return list;
+      recoverable(format("Too many arguments to [%s]. Recovering.", std::string(name).c_str()));
   }
 
-  [[noreturn]] void mismatch(const std::string& name, const IdsParameter& p) {
+  [[noreturn]] void mismatch(std::string_view name, const IdsParameter& p) {
     parse_.parse_error(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\".",
-                              p.param_name.c_str(), name.c_str(), arg_type_name(p.param_type)));
+                              p.param_name.c_str(), std::string(name).c_str(),
+                              arg_type_name(p.param_type)));
   }
 
-  ArgValue convert(const std::string& name, const SourceArg& a, const IdsParameter& p) {
+  ArgValue convert(std::string_view name, const SourceArg& a, const IdsParameter& p) {
     using K = SourceArg::Kind;
     switch (p.param_type) {
       case ArgType::Object:
@@ -377,12 +398,13 @@ class BafParser {
         }
         mismatch(name, p);
       case ArgType::String:
-        if (a.kind == K::Quoted) return a.text;
+        if (a.kind == K::Quoted) return std::string(a.text);
         if (a.kind == K::Symbol) {
           recoverable(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\". "
                              "Recovering.",
-                             p.param_name.c_str(), name.c_str(), arg_type_name(p.param_type)));
-          return a.text;
+                             p.param_name.c_str(), std::string(name).c_str(),
+                             arg_type_name(p.param_type)));
+          return std::string(a.text);
         }
         mismatch(name, p);
       case ArgType::Integer:
@@ -409,13 +431,13 @@ class BafParser {
     mismatch(name, p);
   }
 
-  int32_t integer_by_ids(const std::string& name, const std::string& text, const std::string& file) {
-    if (const IdsTable* table = game_.optional_ids(to_upper_latin1(file)))
+  int32_t integer_by_ids(std::string_view name, std::string_view text, const std::string& file) {
+    if (const IdsTable* table = optional_table(file))
       if (const IdsEntry* e = table->find_symbol(text)) return e->number;
     if (std::optional<int64_t> v = integer_literal(text))
       return static_cast<int32_t>(static_cast<uint32_t>(*v));
-    recoverable(format("[%s] argument [%s] not found in [%s.IDS]", name.c_str(), text.c_str(),
-                       file.c_str()));
+    recoverable(format("[%s] argument [%s] not found in [%s.IDS]", std::string(name).c_str(),
+                       std::string(text).c_str(), file.c_str()));
     return 0;
   }
 
@@ -430,7 +452,7 @@ class BafParser {
     using K = SourceArg::Kind;
     switch (a.kind) {
       case K::Symbol:
-        o.identifiers[0] = ids_entry_of_symbol(game_, "OBJECT", a.text).number;
+        o.identifiers[0] = entry_of_symbol(table(objects_, "OBJECT"), "OBJECT", a.text).number;
         --counter;
         return;
       case K::Quoted:
@@ -446,7 +468,8 @@ class BafParser {
       case K::Call: {
         fill_compound(o, *a.inner, counter);
         if (counter < 0) throw Failure("assign to unknown compound position");
-        o.identifiers[4 - counter] = ids_entry_of_symbol(game_, "OBJECT", a.text).number;
+        o.identifiers[4 - counter] =
+            entry_of_symbol(table(objects_, "OBJECT"), "OBJECT", a.text).number;
         --counter;
         return;
       }
@@ -465,11 +488,41 @@ class BafParser {
         continue;
       }
       const char* file = specifier_file_name(has_subrace, position);
-      const IdsEntry* e = game_.ids(file).find_symbol(item.symbol);
+      const IdsEntry* e = specifier_table(position, file).find_symbol(item.symbol);
       if (!e)
-        parse_.parse_error(format("unknown object %s specifier [%s]", file, item.symbol.c_str()));
+        parse_.parse_error(
+            format("unknown object %s specifier [%s]", file, std::string(item.symbol).c_str()));
       specifier_at(o, has_subrace, position) = e->number;
     }
+  }
+
+  // Argument lists by call depth, kept from call to call so that their room
+  // is reused.
+  std::vector<SourceArg>& written_at(int depth) {
+    while (written_pool_.size() <= static_cast<size_t>(depth)) written_pool_.emplace_back();
+    return written_pool_[static_cast<size_t>(depth)];
+  }
+  TypedList& typed_at(int depth) {
+    while (typed_pool_.size() <= static_cast<size_t>(depth)) typed_pool_.emplace_back();
+    return typed_pool_[static_cast<size_t>(depth)];
+  }
+
+  // The identifier tables, each asked of the game once per parse, when the
+  // text first needs it.
+  const IdsTable& table(const IdsTable*& cached, const char* file) {
+    if (!cached) cached = &game_.ids(file);
+    return *cached;
+  }
+  const IdsTable& specifier_table(int position, const char* file) {
+    return table(specifiers_[static_cast<size_t>(position)], file);
+  }
+  // nullptr when the game has no such file; remembered either way.
+  const IdsTable* optional_table(const std::string& file) {
+    for (const auto& [name, found] : optional_tables_)
+      if (name == file) return found;
+    const IdsTable* found = game_.optional_ids(to_upper_latin1(file));
+    optional_tables_.emplace_back(file, found);
+    return found;
   }
 
   ScriptGame& game_;
@@ -477,6 +530,14 @@ class BafParser {
   BafLexer lexer_;
   BafLexeme token_;
   int depth_ = 0;
+  const IdsTable* triggers_ = nullptr;
+  const IdsTable* actions_ = nullptr;
+  const IdsTable* objects_ = nullptr;
+  std::array<const IdsTable*, 16> specifiers_{};
+  std::vector<std::pair<std::string, const IdsTable*>> optional_tables_;
+  // Deques: a reference to one list stays valid while deeper ones are added.
+  std::deque<std::vector<SourceArg>> written_pool_;
+  std::deque<TypedList> typed_pool_;
 };
 
 }  // namespace

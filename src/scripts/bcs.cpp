@@ -13,9 +13,16 @@ namespace {
 
 enum class Kind { Keyword, Number, String, Punct, End };
 
+// A keyword's two letters as one number, so that keywords compare at once.
+constexpr uint16_t keyword_code(std::string_view k) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(k[0]) |
+                               (static_cast<unsigned char>(k[1]) << 8));
+}
+
 struct Token {
   Kind kind = Kind::End;
   int32_t number = 0;
+  uint16_t keyword = 0;   // keyword_code of a keyword
   std::string_view text;  // keyword, string contents or spelling, inside the text
 };
 
@@ -26,9 +33,11 @@ class BcsLexer : private LexInput {
  public:
   BcsLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kBcsBlanks) {}
 
-  Token next() {
-    Token t;
-    if (!skip_to_token()) return t;
+  // Into `t`, which is the parser's current token: a token returned by value
+  // would be written field by field and read back whole, a stall per token.
+  void next(Token& t) {
+    t = Token{};
+    if (!skip_to_token()) return;
     size_t start = pos_;
     char c = text_[pos_];
     if (c == '"') {
@@ -36,7 +45,7 @@ class BcsLexer : private LexInput {
       if (!inner) invalid_character();
       t.kind = Kind::String;
       t.text = *inner;
-      return t;
+      return;
     }
     if (at_signed_number()) {
       bool negative = c == '-';
@@ -49,10 +58,14 @@ class BcsLexer : private LexInput {
       t.kind = Kind::Keyword;
       t.text = text_.substr(start, pos_ - start);
       parse_.note_token(t.text);
-      static constexpr std::string_view kKeywords[] = {"SC", "CR", "CO", "TR",
-                                                       "RS", "RE", "AC", "OB"};
-      for (std::string_view k : kKeywords)
-        if (t.text == k) return t;
+      static constexpr uint16_t kKeywords[] = {
+          keyword_code("SC"), keyword_code("CR"), keyword_code("CO"), keyword_code("TR"),
+          keyword_code("RS"), keyword_code("RE"), keyword_code("AC"), keyword_code("OB")};
+      if (t.text.size() == 2) {
+        t.keyword = keyword_code(t.text);
+        for (uint16_t k : kKeywords)
+          if (t.keyword == k) return;
+      }
       parse_.lex_error(format("invalid keyword [%s]", std::string(t.text).c_str()));
     } else if (c == '[' || c == ']' || c == '.' || c == '(' || c == ')' || c == '!') {
       ++pos_;
@@ -62,14 +75,14 @@ class BcsLexer : private LexInput {
     }
     t.text = text_.substr(start, pos_ - start);
     parse_.note_token(t.text);
-    return t;
+    return;
   }
 };
 
 class BcsParser {
  public:
   BcsParser(ParseStack& parse, std::string_view text) : parse_(parse), lexer_(parse, text) {
-    token_ = lexer_.next();
+    lexer_.next(token_);
   }
 
   Script script() {
@@ -83,8 +96,10 @@ class BcsParser {
   }
 
  private:
-  void advance() { token_ = lexer_.next(); }
-  bool at_keyword(std::string_view k) const { return token_.kind == Kind::Keyword && token_.text == k; }
+  void advance() { lexer_.next(token_); }
+  bool at_keyword(std::string_view k) const {
+    return token_.kind == Kind::Keyword && token_.keyword == keyword_code(k);
+  }
   bool at_punct(char c) const { return token_.kind == Kind::Punct && token_.text[0] == c; }
 
   [[noreturn]] void unexpected(const std::string& expected) {

@@ -21,6 +21,36 @@ const char* arg_type_name(ArgType type) {
   return "integer";
 }
 
+namespace {
+
+// The Latin-1 capital of a byte, as to_upper_latin1 maps it.
+inline unsigned char upper_latin1(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
+  return c;
+}
+
+}  // namespace
+
+size_t UpperLatin1Hash::operator()(std::string_view text) const {
+  // FNV-1a over the capitals.
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (char c : text) {
+    h ^= upper_latin1(static_cast<unsigned char>(c));
+    h *= 0x100000001B3ull;
+  }
+  return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool UpperLatin1Equal::operator()(std::string_view a, std::string_view b) const {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upper_latin1(static_cast<unsigned char>(a[i])) !=
+        upper_latin1(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
 IdsTable::IdsTable(std::vector<IdsEntry> entries) : entries_(std::move(entries)) {
   by_number_.reserve(entries_.size());
   by_symbol_.reserve(entries_.size());
@@ -50,7 +80,7 @@ std::vector<const IdsEntry*> IdsTable::find_all_number(int32_t number) const {
 
 const IdsEntry* IdsTable::find_symbol(std::string_view symbol) const {
   if (auto it = by_symbol_.find(symbol); it != by_symbol_.end()) return &entries_[it->second];
-  auto it = by_upper_symbol_.find(to_upper_latin1(symbol));
+  auto it = by_upper_symbol_.find(symbol);
   return it == by_upper_symbol_.end() ? nullptr : &entries_[it->second];
 }
 

@@ -44,6 +44,17 @@ struct StringHash {
   size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
+// Hashing and equality of texts as their Latin-1 capitals, computed on the
+// fly: a look-up without regard to case copies nothing.
+struct UpperLatin1Hash {
+  using is_transparent = void;
+  size_t operator()(std::string_view text) const;
+};
+struct UpperLatin1Equal {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
 // One parsed file, indexed three ways. Where several entries share a key,
 // the last one in the file is the one found.
 class IdsTable {
@@ -64,7 +75,8 @@ class IdsTable {
   std::vector<IdsEntry> entries_;
   std::unordered_map<int32_t, std::vector<size_t>> by_number_;  // later first
   std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> by_symbol_;
-  std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> by_upper_symbol_;
+  // Keyed by the symbols in capitals, found by any case.
+  std::unordered_map<std::string, size_t, UpperLatin1Hash, UpperLatin1Equal> by_upper_symbol_;
 };
 
 // Lookups that fail with "[%d] not found in %s.IDS" or "[%s] not found in

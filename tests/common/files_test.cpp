@@ -1,6 +1,8 @@
 #include "common/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/failure_text.h"
 #include "support/test_env.h"
@@ -37,8 +39,6 @@ TEST(LoadFile, AnEmptyFileLoadsAfterAWarning) {
 TEST(LoadFile, RefusalsNameTheFile) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
-  dir.write("ok.bin", std::string(kMaxFileSize, 'a'));
-  dir.write("big.bin", std::string(kMaxFileSize + 1, 'a'));
   ASSERT_TRUE(make_directories("folder"));
   struct Row {
     const char* name;
@@ -46,9 +46,6 @@ TEST(LoadFile, RefusalsNameTheFile) {
     const char* console;
   };
   const Row rows[] = {
-      {"big.bin", "error loading big.bin",
-       "ERROR: [big.bin] has size 16777212: TOO BIG FOR QUARN (max 16777211)\n"
-       "ERROR: error loading [big.bin]\n"},
       {"missing.cre", "missing.cre: No such file or directory",
        "ERROR: error loading [missing.cre]\n"},
       {"folder", "folder: not a regular file", "ERROR: error loading [folder]\n"},
@@ -58,9 +55,47 @@ TEST(LoadFile, RefusalsNameTheFile) {
     EXPECT_EQ(failure_text([&] { load_file(c.common.out, row.name); }), row.failure) << row.name;
     EXPECT_EQ(c.console.str(), row.console);
   }
-  CapturedCommon c;
-  EXPECT_EQ(load_file(c.common.out, "ok.bin").size(), static_cast<size_t>(kMaxFileSize));
 }
+
+// Sparse files: the size is real, the disk holds almost nothing.
+void make_sparse(const std::string& path, off_t size) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, size), 0);
+  ASSERT_EQ(::pwrite(fd, "end", 3, size - 3), 3);
+  ::close(fd);
+}
+
+TEST(LoadFile, HasNoFixedSizeLimit) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  make_sparse("big.tlk", off_t{150} << 20);
+  CapturedCommon c;
+  Bytes bytes = load_file(c.common.out, "big.tlk");
+  EXPECT_EQ(bytes.size(), size_t{150} << 20);
+  EXPECT_EQ(bytes.substr(bytes.size() - 3), "end");
+  EXPECT_EQ(bytes[1000], '\0');
+  EXPECT_EQ(c.console.str(), "");
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The address sanitizer stops the program on such a request instead of
+// failing it, so this runs in the plain build only.
+TEST(LoadFile, AFileTooLargeForMemoryIsAClearError) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  off_t huge = off_t{1} << 43;  // 8 TiB
+  int fd = ::open("huge.bin", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  bool sized = ::ftruncate(fd, huge) == 0;
+  ::close(fd);
+  if (!sized) GTEST_SKIP() << "the file system holds no file this large";
+  CapturedCommon c;
+  EXPECT_EQ(failure_text([&] { load_file(c.common.out, "huge.bin"); }),
+            "huge.bin: 8796093022208 bytes do not fit in memory");
+  EXPECT_EQ(c.console.str(), "ERROR: error loading [huge.bin]\n");
+}
+#endif
 
 TEST(FileHelpers, SizesKindsAndListings) {
   TempDir dir;

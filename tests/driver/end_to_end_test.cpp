@@ -123,6 +123,20 @@ TEST_F(SampleRun, LinkedResourcesReadBackThroughTheTargetIndex) {
             load_resource(common.common, source, "KHALI01", "WAV").contents);
 }
 
+TEST_F(SampleRun, ATileFixUpWhoseTilesetIsConvertedLaterAppliesAfterTheWalk) {
+  // FW2700.WED does not exist when the fix-ups run before the walk.
+  testing::write_file_with_parents(sample_.target + "/vexmoor/weds/FW2700.tiles", "1\n");
+  ASSERT_EQ(run({"vexmoor", "ar2700.are"}, "K\nN\n"), 0) << console_.str();
+  std::string console = console_.str();
+  size_t first = console.find("Fixing up weds...\n");
+  ASSERT_NE(first, std::string::npos) << console;
+  EXPECT_NE(console.find("Fixing up weds...\n", first + 1), std::string::npos) << console;
+  Bytes wed = testing::read_file(sample_.target + "/override/FW2700.WED");
+  size_t tile_map = read_u32(wed, 0x30);
+  EXPECT_EQ(read_u16(wed, tile_map + 10 * 1 + 6), 0);
+  EXPECT_TRUE(ctx_.pending_tileset_fixups.empty());
+}
+
 TEST_F(SampleRun, TargetFilesAreRewrittenUnderTheInstallationsOwnSpelling) {
   std::filesystem::rename(sample_.target + "/chitin.key", sample_.target + "/CHITIN.KEY");
   std::filesystem::rename(sample_.target + "/dialog.tlk", sample_.target + "/Dialog.TLK");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <unordered_set>
 
 #include "driver/run_context.h"
 #include "support/test_env.h"
@@ -103,6 +104,9 @@ TEST(Driver, ProgramNamedVexmoorReadsItsOwnConfiguration) {
             std::string::npos);
   std::vector<ResourcePair> expected = {{"README", ""}, {"AR0200", "ARE"}, {"AR0100", "ARE"}};
   EXPECT_EQ(run.ctx.specific_files, expected);
+  // Only these names may be read from paths of their own.
+  EXPECT_EQ(run.ctx.games.user_named,
+            (std::unordered_set<std::string>{"README.", "AR0200.ARE", "AR0100.ARE"}));
   // Without games the spell rules cannot be read: the error stops the run.
   EXPECT_EQ(run.status, 3);
   EXPECT_NE(run.console.str().find("\nERROR: resource [SPELL.IDS] not found\n"), std::string::npos)

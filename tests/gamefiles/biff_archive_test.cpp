@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "common/format.h"
 #include "support/failure_text.h"
@@ -173,6 +174,34 @@ TEST(Biff, UncompressBlock) {
   EXPECT_EQ(partial.back(), '\0');
 }
 
+// A 1 MiB archive whose one block claims 1 032 times its compressed size:
+// its data decodes to a 20-byte header and then breaks off. Opening it reads
+// the header without ever holding what the block claims.
+TEST(Biff, DamagedBlockIsNeverAllocatedToItsClaim) {
+  Bytes header = "BIFFV1  " + le32(0) + le32(0) + le32(20);
+  Bytes stream(64, '\0');
+  z_stream z{};
+  ASSERT_EQ(deflateInit(&z, Z_BEST_COMPRESSION), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(header.data());
+  z.avail_in = static_cast<uInt>(header.size());
+  z.next_out = reinterpret_cast<Bytef*>(stream.data());
+  z.avail_out = static_cast<uInt>(stream.size());
+  ASSERT_EQ(deflate(&z, Z_SYNC_FLUSH), Z_OK);
+  stream.resize(stream.size() - z.avail_out);
+  deflateEnd(&z);
+  // 0xFF starts a deflate block of the reserved type: the data ends there.
+  const uint32_t compressed = (1u << 20) - 20;
+  stream.resize(compressed, '\xff');
+  Bytes bytes = "BIFCV1.0" + le32(20) + le32(compressed * 1032) + le32(compressed) + stream;
+
+  CapturedCommon cc;
+  TempDir dir;
+  std::unique_ptr<Biff> biff = open(cc, dir, bytes);
+  EXPECT_TRUE(biff->files.empty());
+  EXPECT_EQ(cc.console.str().substr(0, 51), "Quarn: ZLIB: Warning! Problem decompressing block.\n");
+  EXPECT_LT(biff->last_block_data.capacity(), size_t{16} << 20);
+}
+
 TEST(Biff, OpeningErrors) {
   struct Row {
     Bytes bytes;
@@ -180,6 +209,9 @@ TEST(Biff, OpeningErrors) {
   } rows[] = {
       {"BIFFV", "not a valid BIFF file (wrong sig)"},
       {"BIFFV2  " + Bytes(12, '\0'), "BIFF file signature unsupported: BIFFV2  "},
+      // A path that reaches another kind of file: its bytes are not printed raw.
+      {Bytes("ro\0t:\x1b\\\xff\n", 8) + Bytes(12, 'x'),
+       "BIFF file signature unsupported: ro\\x00t:\\x1B\\\\\\xFF"},
       {"BIFFV1  " + Bytes(4, '\0'), "read 12 of 20 bytes from [@]"},
       // 0x10000000 file entries: refused before anything is reserved.
       {"BIFFV1  " + le32(0x10000000) + le32(0) + le32(20), "read 0 of 4294967296 bytes from [@]"},

@@ -97,7 +97,10 @@ TEST_F(GameTest, ResourceSearchOrder) {
   EXPECT_EQ(load_resource(cc.common, game, "LOOSE", "BCS").contents, "loose");
   EXPECT_EQ(load_resource(cc.common, game, "LOOSE", "BCS").path, "LOOSE.BCS");
   std::string explicit_path = path("elsewhere/X");
-  EXPECT_EQ(load_resource(cc.common, game, explicit_path, "BCS").contents, "explicit");
+  EXPECT_EQ(
+      load_resource(cc.common, game, explicit_path, "BCS", Lookup::Report, NameOrigin::User)
+          .contents,
+      "explicit");
 
   cc.console.str("");
   EXPECT_EQ(failure_text<NotFound>([&] { load_resource(cc.common, game, "NOPE", "CRE"); }),
@@ -111,6 +114,31 @@ TEST_F(GameTest, NamesThatLeaveTheFolderAreNotLookedUp) {
   fixture.add_file("secret.CRE", "secret");
   Game game = load(fixture);
   EXPECT_THROW(load_resource(cc.common, game, "sub/../../secret", "CRE", Lookup::Quiet), NotFound);
+}
+
+// A name read from a game file (a script string, a reference field) is
+// never opened as a path, even when the file exists; the same name given by
+// the user is.
+TEST_F(GameTest, OnlyNamesTheUserGaveAreOpenedAsPaths) {
+  FixtureGame fixture;
+  fixture.add_file("work/outside.BCS", "outside");
+  Game game = load(fixture);
+  std::filesystem::create_directories(path("work/sub"));
+  ScopedCwd cwd(path("work/sub"));
+  for (std::string name : {path("work/outside"), std::string("../outside"),
+                           std::string("..\\outside"), std::string("./../outside")}) {
+    EXPECT_EQ(failure_text<NotFound>([&] {
+                load_resource(cc.common, game, name, "BCS", Lookup::Quiet);
+              }),
+              "resource [" + name + ".BCS] not found")
+        << name;
+    if (name.find('\\') == std::string::npos) {  // a backslash is no separator here
+      EXPECT_EQ(load_resource(cc.common, game, name, "BCS", Lookup::Quiet, NameOrigin::User)
+                    .contents,
+                "outside")
+          << name;
+    }
+  }
 }
 
 // An extended index names the other installation's archives relative to
@@ -191,14 +219,23 @@ TEST_F(GameTest, CdPathsFromIniFiles) {
   EXPECT_EQ(r.path, path("g2") + "/data/ON_CD.bif");
 }
 
-TEST_F(GameTest, FailedArchiveIsNotCached) {
+// An archive that fails to open is tried once per run: later requests fail
+// with its first message and print nothing, even if the file appears since.
+TEST_F(GameTest, FailedArchiveIsRememberedWithItsError) {
   FixtureGame fixture;
-  fixture.add_biff_file("data\\A.bif", "X", "CRE", "x").place_biff("data\\A.bif", "");
+  fixture.add_biff_file("data\\A.bif", "X", "CRE", "x")
+      .add_biff_file("data\\A.bif", "Y", "CRE", "y")
+      .place_biff("data\\A.bif", "");
   Game game = load(fixture);
-  EXPECT_THROW(load_resource(cc.common, game, "X", "CRE"), Failure);
+  std::string first = failure_text([&] { load_resource(cc.common, game, "X", "CRE"); });
+  EXPECT_NE(first, "");
   EXPECT_TRUE(game.biff_cache.empty());
   dir.write("data/A.bif", fixture.archive_bytes("data\\A.bif"));
-  EXPECT_EQ(load_resource(cc.common, game, "X", "CRE").contents, "x");
+  cc.console.str("");
+  EXPECT_EQ(failure_text([&] { load_resource(cc.common, game, "Y", "CRE"); }), first);
+  EXPECT_EQ(failure_text([&] { load_resource(cc.common, game, "X", "CRE"); }), first);
+  EXPECT_EQ(cc.console.str(), "");
+  EXPECT_TRUE(game.biff_cache.empty());
 }
 
 TEST_F(GameTest, EncryptedTextFiles) {

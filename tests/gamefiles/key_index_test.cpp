@@ -115,7 +115,9 @@ TEST(KeyIndex, FindResource) {
       {"AR0100", "ARE", 0},   {"ar0100", "are", 0},  {"Ar0100", "TIS", 1},
       {"sw1h0001", "itm", 2}, {"lower", "CRE", 3},   {"LOWER", "CRE", -1},
       {"ODD", "0x3FF", 4},    {"ODD", "CRE", -1},    {"DUP", "CRE", 6},
-      {"AR0100", "CRE", -1},  {"", "", -1},
+      {"AR0100", "CRE", -1},  {"", "", -1},      {"lower", "cre", -1},
+      {"ODD", "0x3ff", -1},   {"ODD", "0X3FF", -1}, {"ODD", "0x03FF", -1},
+      {"AR0100X", "ARE", -1}, {"AR0100", "AREA", -1},
   };
   for (const Row& row : rows) {
     const KeyResourceEntry* entry = lookup_resource(key, row.name, row.ext);
@@ -127,6 +129,53 @@ TEST(KeyIndex, FindResource) {
           << row.name << "." << row.ext;
     }
   }
+}
+
+// Of two stored names that differ only in case, the exact one wins; the
+// upper-cased query finds the upper-case one; a later duplicate shadows.
+TEST(KeyIndex, NamesDifferingInCase) {
+  KeyIndex key = empty_key();
+  add_resource(key, {"Spell", 1006, 1, 0, 0});
+  add_resource(key, {"SPELL", 1006, 2, 0, 0});
+  add_resource(key, {"Spell", 1006, 3, 0, 0});
+  EXPECT_EQ(key.lookup.size(), 2u);
+  EXPECT_EQ(lookup_resource(key, "Spell", "SPL")->file_index, 3);
+  EXPECT_EQ(lookup_resource(key, "spell", "SPL")->file_index, 2);
+  EXPECT_EQ(lookup_resource(key, "Spell", "spl")->file_index, 2);
+  rebuild_lookup(key);
+  EXPECT_EQ(lookup_resource(key, "Spell", "SPL")->file_index, 3);
+  // Growing the table keeps every pair findable.
+  for (int i = 0; i < 5000; ++i) add_resource(key, {"N" + std::to_string(i), 1005, 0, 0, 0});
+  for (int i = 0; i < 5000; i += 499)
+    EXPECT_NE(lookup_resource(key, "n" + std::to_string(i), "itm"), nullptr) << i;
+  EXPECT_EQ(key.lookup.size(), 5002u);
+}
+
+// A 256 KiB index whose archive entries all name the same 65 535 bytes: what
+// the names copy together is bounded by the file.
+TEST(KeyIndex, SharedArchiveNamesCannotMultiplyMemory) {
+  const uint32_t count = 16382;
+  Bytes bytes = "KEY V1  " + le32(count) + le32(0) + le32(24) + le32(0);
+  for (uint32_t i = 0; i < count; ++i) bytes += le32(0) + le32(24 + 12 * count) + le16(0xFFFF) + le16(0);
+  bytes += std::string(0xFFFF, 'a');
+  CapturedCommon cc;
+  EXPECT_EQ(failure_text([&] { load_key(cc.common, "k", bytes); }),
+            "[k] archive entry 4: the archive names take more than the " +
+                std::to_string(bytes.size()) + " bytes of the file");
+}
+
+// Many entries in one archive with a 65 535-byte name share one path.
+TEST(KeyIndex, EntriesOfAnArchiveShareItsPath) {
+  const uint32_t count = 10000;
+  Bytes bytes = "KEY V1  " + le32(1) + le32(count) + le32(24) + le32(36 + 0xFFFF);
+  bytes += le32(0) + le32(36) + le16(0xFFFF) + le16(0) + std::string(0xFFFE, 'b') + '\0';
+  for (uint32_t i = 0; i < count; ++i) bytes += fit_text("R" + std::to_string(i), 8) + le16(1005) + le32(i);
+  CapturedCommon cc;
+  KeyIndex key = load_key(cc.common, "k", bytes);
+  ASSERT_EQ(key.resources.size(), count);
+  const std::string* first = &archive_path_of(key, key.resources[0]);
+  EXPECT_EQ(first->size(), 0xFFFEu);
+  for (const KeyResourceEntry& entry : key.resources) ASSERT_EQ(&archive_path_of(key, entry), first);
 }
 
 TEST(KeyIndex, LocateInBiff) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "common/files.h"
+
 #include "support/failure_text.h"
 #include "support/fixture_bytes.h"
 #include "support/test_env.h"
@@ -66,6 +70,74 @@ TEST(Tlk, TextOutsideTheDataBecomesEmpty) {
   EXPECT_EQ(table[2].text, "");
   EXPECT_EQ(cc.console.str(), "[t] error with string entry 2: 96 + 1000 4 " +
                                   std::to_string(data_size) + "\n[t] 3 string entries\n");
+}
+
+// Loaded texts are views of the file's bytes: a 200 KiB table whose 4 000
+// entries all name one 100 000-byte text holds that text once.
+TEST(Tlk, EntriesNamingOneTextShareIt) {
+  const uint32_t count = 4000, length = 100000;
+  Bytes bytes = "TLK V1  " + le16(0) + le32(count) + le32(18 + 26 * count);
+  for (uint32_t i = 0; i < count; ++i)
+    bytes += le16(1) + fit_text("", 8) + le32(0) + le32(0) + le32(0) + le32(length);
+  bytes += std::string(length, 't');
+  CapturedCommon cc;
+  TlkTable table = load_tlk(cc.common, "t", std::move(bytes));
+  ASSERT_EQ(table.size(), count);
+  const Bytes* file = table.file_bytes();
+  ASSERT_NE(file, nullptr);
+  for (const TlkEntry& entry : table) {
+    ASSERT_EQ(entry.text.data(), table[0].text.data());
+    ASSERT_FALSE(entry.text.owned());
+  }
+  EXPECT_EQ(table[0].text.data(), file->data() + 18 + 26 * count);
+  EXPECT_EQ(table[3999].text, std::string(length, 't'));
+}
+
+// A copied entry owns its text, so it outlives the table it came from;
+// set and new entries own theirs; moving a table keeps its views valid.
+TEST(Tlk, CopiesOwnTheirTexts) {
+  CapturedCommon cc;
+  TlkEntry kept;
+  TlkTable moved;
+  {
+    TlkTable table = load_tlk(cc.common, "t", tlk_bytes(sample_entries()));
+    EXPECT_FALSE(table[0].text.owned());
+    kept = table[0];
+    EXPECT_TRUE(kept.text.owned());
+    table[1] = TlkEntry{7, "SND", 0, 0, "set"};
+    EXPECT_TRUE(table[1].text.owned());
+    moved = std::move(table);
+  }
+  EXPECT_EQ(kept, (TlkEntry{7, "GREET01", 1, 2, "Hello"}));
+  EXPECT_EQ(moved[2].text, "two\r\nlines");
+  EXPECT_EQ(moved[1].text, "set");
+  TlkTable copy = moved;
+  EXPECT_EQ(copy, moved);
+  EXPECT_TRUE(copy[2].text.owned());
+  // A sound name keeps at most 8 bytes, as the file stores it.
+  EXPECT_EQ(TlkEntry(kept).sound, "GREET01");
+  EXPECT_EQ((TlkEntry{0, "NINECHARS", 0, 0, ""}).sound, "NINECHAR");
+}
+
+// A table past the old 16 MB limit of the loader: 150 MB, its one text at
+// the very end (the file is sparse, so the disk holds almost nothing).
+TEST(Tlk, A150MegabyteTableLoads) {
+  testing::TempDir dir;
+  const uint64_t size = uint64_t{150} << 20;
+  Bytes head = "TLK V1  " + le16(0) + le32(1) + le32(44) + le16(1) + fit_text("", 8) + le32(0) +
+               le32(0) + le32(static_cast<uint32_t>(size - 44 - 5)) + le32(5);
+  std::string path = dir / "dialog.tlk";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << head;
+    file.seekp(static_cast<std::streamoff>(size - 5));
+    file << "final";
+  }
+  CapturedCommon cc;
+  TlkTable table = load_tlk(cc.common, path, load_file(cc.common.out, path));
+  ASSERT_EQ(table.size(), 1u);
+  EXPECT_EQ(table[0].text, "final");
+  EXPECT_EQ(table.file_bytes()->size(), size);
 }
 
 TEST(Tlk, BadInput) {

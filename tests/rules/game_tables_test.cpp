@@ -5,10 +5,12 @@
 #include "common/bytes.h"
 #include "common/error.h"
 #include "rules/rules_fixture.h"
+#include "support/failure_text.h"
 
 namespace vexmoor {
 namespace {
 
+using testing::failure_text;
 using testing::RulesFixture;
 
 // One row per "|": name, then ":" and the values joined by ",".
@@ -80,6 +82,30 @@ TEST(MaxSpells, AddsClassRowsAndBonusesWhereTheClassGivesSpells) {
     EXPECT_EQ(max_spells_per_level(limits, c.classes), c.expected)
         << c.classes.front().first << " " << c.classes.front().second;
   }
+}
+
+// Found by fuzzing: counts near the largest 64-bit value overflowed while
+// they were added up.
+TEST(MaxSpells, ACountThatDoesNotFitIsTheTablesError) {
+  auto table = [](const std::string& rows) {
+    return spell_limit_table(parse_game_table(limit_table(rows)));
+  };
+  const std::string huge = "6666666666666666666";
+  SpellLimits limits;
+  limits.tables["CLR"] = table("1 1 " + huge + "\n");
+  limits.tables["WIZ"] = table("1 1 " + huge + "\n");
+  limits.tables["BON"] = table("2 0 " + huge + "\n");
+  struct Case {
+    CreatureClassLevels classes;
+    const char* message;
+  } cases[] = {
+      {{{kWizard, 1}, {kWizard, 1}}, "MXSPLWIZ.2DA: the spell count of spell level 2 does not fit"},
+      {{{kCleric, 1}}, "MXSPLBON.2DA: the spell count of spell level 2 does not fit"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(failure_text<Failure>([&] { max_spells_per_level(limits, c.classes); }), c.message);
+  limits.tables["BON"] = table("2 0 -" + huge + "\n");
+  EXPECT_EQ(max_spells_per_level(limits, {{kCleric, 1}})[1], 0);
 }
 
 TEST(MaxSpells, TablesAreReadOnceAllEightExist) {

@@ -269,6 +269,17 @@ TEST(TargetResources, LoadFailuresGoToTheErrorFileOfTheType) {
   EXPECT_EQ(f.console().find("ERROR locating resource"), std::string::npos);
 }
 
+// Converters load every name they read from a file through these calls;
+// only a resource named on the command line may be read from its own path.
+TEST(TargetResources, OnlyAResourceTheUserNamedIsReadFromItsPath) {
+  RulesFixture f;
+  f.dir.write("elsewhere/GUARD.CRE", "outside");
+  std::string name = f.dir / "elsewhere/GUARD";
+  EXPECT_THROW(load_source_resource(f.ctx, name, "CRE"), NotFound);
+  f.games.user_named.insert(user_resource_key(name, "cre"));
+  EXPECT_EQ(load_source_resource(f.ctx, name, "CRE"), "outside");
+}
+
 TEST(CopyFile, CopiesWholeFilesAndReportsUnreadableOnes) {
   RulesFixture f;
   f.dir.write("in.bin", std::string("a\0b", 3));

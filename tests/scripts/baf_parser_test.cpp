@@ -279,7 +279,7 @@ TEST(BafParser, WordsAndNumbers) {
   BafLexer lexer(c.common.parse, "0x1F 0x -7 x");
   std::string tokens;
   for (BafLexeme t = lexer.next(); t.kind != BafToken::End; t = lexer.next())
-    tokens += format("%d:%s:%d ", static_cast<int>(t.kind), t.text.c_str(), t.number);
+    tokens += format("%d:%s:%d ", static_cast<int>(t.kind), std::string(t.text).c_str(), t.number);
   EXPECT_EQ(tokens, format("%d:0x1:1 %d:F:0 %d:0:0 %d:x:0 %d:-7:-7 %d:x:0 ", int(BafToken::Number),
                            int(BafToken::Symbol), int(BafToken::Number), int(BafToken::Symbol),
                            int(BafToken::Number), int(BafToken::Symbol)));

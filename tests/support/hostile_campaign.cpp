@@ -263,6 +263,9 @@ void write_target(const std::string& dir, const std::string& source_dir, const s
                           "CRE V1.0" + pattern_bytes(0x2D4, 11));
   write_file_with_parents(dir + "/vexmoor/backup/.keep", "");
   write_file_with_parents(dir + "/vexmoor/copyback/.keep", "");
+  // Tile fix-ups, whose file names name the tilesets they patch.
+  for (const char* fixup : {"..:S.wed", "C:S.wed", "S\x01\x1B.wed", "\\..\\S.wed"})
+    write_file_with_parents(dir + "/vexmoor/weds/" + fixup, "0\n");
 }
 
 void plant_sentinels(const std::string& folder) {

@@ -105,6 +105,7 @@ void write_target(const std::string& dir, const std::string& source_dir) {
                           resource("CRE V1.0", 0x2D4, 10));
   write_file_with_parents(dir + "/vexmoor/backup/.keep", "");
   write_file_with_parents(dir + "/vexmoor/copyback/.keep", "");
+  write_file_with_parents(dir + "/vexmoor/weds/.keep", "");  // no tile fix-ups in this sample
 }
 
 
