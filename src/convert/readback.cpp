@@ -30,7 +30,7 @@ void read_with_reader(ConvertContext& ctx, const std::string& name, const std::s
   } else if (type == "DLG") {
     read_dlg_strictly(ctx.common(), name, bytes);
   } else if (has_reference_layout(type)) {
-    describe_references(bytes, name + "." + type, type, nullptr);
+    check_references(bytes, name + "." + type, type);
   }
 }
 

@@ -38,14 +38,30 @@ const LayoutOfType* layout_of(std::string_view type) {
 
 bool has_reference_layout(std::string_view type) { return layout_of(type) != nullptr; }
 
-std::string describe_references(std::string_view bytes, const std::string& what,
-                                std::string_view type, const TlkTable* strings) {
+namespace {
+
+std::vector<ReferenceSection> sections_of(std::string_view bytes, const std::string& what,
+                                          std::string_view type) {
   const LayoutOfType* layout = layout_of(type);
   if (layout == nullptr) throw Failure(what + ": no reference layout for " + std::string(type));
   std::vector<ReferenceSection> sections = layout->sections();
   // The saved game's familiar block exists only in the BG2 format.
   if (std::string_view(layout->type) == "GAM" && bytes.substr(0, 8) == "GAMEV2.0")
     sections.push_back(familiar_reference_section());
+  return sections;
+}
+
+}  // namespace
+
+void check_references(std::string_view bytes, const std::string& what, std::string_view type) {
+  std::vector<ReferenceSection> sections = sections_of(bytes, what, type);
+  Bytes data(bytes);  // the patcher walks a mutable buffer
+  check_sections(BytePatcher(data, what), sections);
+}
+
+std::string describe_references(std::string_view bytes, const std::string& what,
+                                std::string_view type, const TlkTable* strings) {
+  std::vector<ReferenceSection> sections = sections_of(bytes, what, type);
   Bytes data(bytes);  // the patcher walks a mutable buffer
   BytePatcher file(data, what);
   std::string text = what + ": " + std::string(file.bytes(0, std::min<size_t>(8, data.size()))) +

@@ -21,4 +21,9 @@ bool has_reference_layout(std::string_view type);
 std::string describe_references(std::string_view bytes, const std::string& what,
                                 std::string_view type, const TlkTable* strings);
 
+// The reader's checks without the listing: fails as describe_references
+// does for a damaged resource (every field of a section that fits lies in
+// the file, so the sections are all there is to check).
+void check_references(std::string_view bytes, const std::string& what, std::string_view type);
+
 }  // namespace vexmoor

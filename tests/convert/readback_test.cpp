@@ -11,6 +11,7 @@
 
 #include "common/bytes.h"
 #include "common/files.h"
+#include "support/area_fixture.h"
 #include "support/creature_fixture.h"
 #include "support/failure_text.h"
 #include "support/item_fixture.h"
@@ -55,6 +56,9 @@ std::vector<ReadBackCase> cases() {
   FixtureSpell spell;
   spell.abilities = {{"ICON", {FixtureEffect{}}}};
   Bytes spell_bytes = spell.bytes();
+  Bytes area = bg1_area("AR0100").table(kAreaActors, {area_actor("Guard", "GUARD")}).bytes();
+  Bytes area_cut = area;
+  write_u16(area_cut, 0x58, 40);  // more actors than the file holds
   return {
       {"CRE", creature, creature_cut, "items"},
       {"CRE", creature, "CRE V9.9" + creature.substr(8), "not a CRE V1.0 or V2.2 file"},
@@ -64,6 +68,7 @@ std::vector<ReadBackCase> cases() {
       {"BCS", "SC\nSC\n", "SC\nCR\nCO\nTR\n", "expected a number"},
       {"DLG", one_state_dialogue(), one_state_dialogue(4000), "state 0"},
       {"DLG", one_state_dialogue(), "DLG V1.0", "not a DLG V1.0 file"},
+      {"ARE", area, area_cut, "actors"},
   };
 }
 
