@@ -155,15 +155,20 @@ void patch_executable(RunContext& ctx) {
   if (has_mode) ::chmod(executable.c_str(), before.st_mode & 07777);
 }
 
+// Before the walk most tilesets are not converted yet, and on a second run
+// the ones in the override are the first run's copies, which the walk
+// converts again over the fixed ones: so after the walk every file is
+// applied once more, on the tilesets as this walk converted them.
 void fix_up_tilesets(RunContext& ctx) {
   ConvertContext convert = ctx.convert_context();
+  ctx.tileset_fixups_after_walk = true;
   ctx.pending_tileset_fixups = apply_tileset_fixups(convert);
 }
 
 void fix_up_tilesets_after_walk(RunContext& ctx) {
-  if (ctx.pending_tileset_fixups.empty()) return;
+  if (!ctx.tileset_fixups_after_walk) return;
   ConvertContext convert = ctx.convert_context();
-  ctx.pending_tileset_fixups = reapply_tileset_fixups(convert, ctx.pending_tileset_fixups);
+  ctx.pending_tileset_fixups = apply_tileset_fixups(convert);
 }
 
 void convert_movies(RunContext& ctx) {

@@ -52,8 +52,9 @@ void copy_start_screen_image(RunContext& ctx);
 void patch_executable(RunContext& ctx);
 // 4: the overlay corrections of "vexmoor/weds".
 void fix_up_tilesets(RunContext& ctx);
-// After the walk: the fix-up files that found no converted tileset before it,
-// applied once more.
+// After the walk, when step 4 ran: every fix-up file applied once more, on
+// the tilesets as the walk converted them (on a second run the step's own
+// pass only reached the first run's copies).
 void fix_up_tilesets_after_walk(RunContext& ctx);
 // 5: the BG1 movies registered as carried-over Target movies.
 void convert_movies(RunContext& ctx);

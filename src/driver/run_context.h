@@ -56,8 +56,10 @@ struct RunContext {
   // at every resource boundary; nullptr when nothing can stop the run.
   const StopSignal* stop_signal = nullptr;
 
-  // Tileset fix-up files that found no converted tileset before the walk;
-  // applied once more after it.
+  // Whether the tileset fix-ups ran as a batch step, so that they run once
+  // more after the walk; the fix-up files that found no converted tileset
+  // (before the walk, then after it).
+  bool tileset_fixups_after_walk = false;
   std::vector<std::string> pending_tileset_fixups;
 
   // The view of this run that converters work with.

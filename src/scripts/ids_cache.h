@@ -40,8 +40,8 @@ class IdsCache {
   std::unordered_map<std::string, GameTables> games_;  // by game directory
 };
 
-// The lookups over a game's files; each fails with NotFound where the Part's
-// lookups fail ("[%d] not found in %s.IDS", "[%s] not found in %s.IDS").
+// The lookups over a game's files; each fails with NotFound where a table
+// lookup fails ("[%d] not found in %s.IDS", "[%s] not found in %s.IDS").
 const IdsTable& get_ids(Common& common, IdsCache& cache, Game& game, const std::string& file);
 const IdsEntry& ids_entry_of_number(Common& common, IdsCache& cache, Game& game,
                                     const std::string& file, int32_t number);

@@ -185,7 +185,7 @@ TEST(CreatureFromBg1Sample, ImoenIsConvertedByTheProgram) {
   EXPECT_EQ(read_resref(out, 0x34), "_MOENS");
   EXPECT_EQ(read_resref(out, 0x3C), "_MOENL");
   EXPECT_EQ(read_text_field(out, 0x280, 32), "imoen_dead");
-  EXPECT_EQ(read_resref(out, 0x248), "None");  // scripts are not converted yet
+  EXPECT_EQ(read_resref(out, 0x248), "_IMOEN");
   // The Source string and its sound arrive in the Target's table.
   int32_t name = read_i32(out, 0x08);
   EXPECT_EQ(read_i32(out, 0xA4 + 4 * 13), name);

@@ -59,20 +59,24 @@ class SampleRun : public ::testing::Test {
 
 TEST_F(SampleRun, CarriedOverResourcesAreLinkedAndStringsAppended) {
   std::string source_override_before = testing::read_file(sample_.source + "/override/IMOEN.CRE");
+  CapturedCommon before_run;
+  KeyIndex own = load_game(before_run.common, std::vector<std::string>{sample_.target}).key;
   ASSERT_EQ(run({"vexmoor", "mbasg1.bam", "imoen01.wav", "guichp0b.mos"}, "K\nN\n"), 0)
       << console_.str();
 
-  // The index: the Target's own entries first and unchanged, then the links.
+  // The index: the Target's own entries and archives first and unchanged,
+  // then the links (the batch steps link movies and tilesets besides).
   CapturedCommon common;
   Game target = load_game(common.common, std::vector<std::string>{sample_.target});
-  ASSERT_GE(target.key.resources.size(), 5u);
-  EXPECT_EQ(target.key.resources[0].name, "SPELL");
-  EXPECT_EQ(target.key.resources[1].name, "CURSORS");
+  ASSERT_GT(target.key.resources.size(), own.resources.size());
+  for (size_t i = 0; i < own.resources.size(); ++i)
+    EXPECT_EQ(target.key.resources[i].name, own.resources[i].name) << i;
   std::vector<std::string> archives;
   for (const KeyBiffEntry& biff : target.key.biffs) archives.push_back(biff.file_name);
-  std::vector<std::string> expected_archives = {
-      "data\\Default.bif", linked_archive(sample_.target, sample_.source + "/data/Sound.bif"),
-      linked_archive(sample_.target, sample_.source + "/data/Default.bif")};
+  std::vector<std::string> expected_archives;
+  for (const KeyBiffEntry& biff : own.biffs) expected_archives.push_back(biff.file_name);
+  for (const char* linked : {"Sound.bif", "Default.bif", "Movies.bif"})
+    expected_archives.push_back(linked_archive(sample_.target, sample_.source + "/data/" + linked));
   EXPECT_EQ(archives, expected_archives);
   for (const char* linked : {"_KHALI01.WAV", "_UICHP0B.MOS", "_MBASG1.BAM"}) {
     auto [name, ext] = split_resource_name(linked);
@@ -83,8 +87,9 @@ TEST_F(SampleRun, CarriedOverResourcesAreLinkedAndStringsAppended) {
   EXPECT_EQ(lookup_resource(target.key, "_MOEN01", "WAV"), nullptr);
 
   // The string table: the language file's string set in place, the table
-  // step's strings appended after the Target's 40.
-  ASSERT_EQ(target.dialog.size(), 42u);
+  // step's strings appended first after the Target's 40 (the batch steps'
+  // conversions append theirs after them).
+  ASSERT_GT(target.dialog.size(), 42u);
   EXPECT_EQ(target.dialog[1].text, "Converted with Vexmoor");
   EXPECT_EQ(target.dialog[2].text, "Welcome to the Sword Coast.");
   EXPECT_EQ(target.dialog[40].text, "Khalid's farewell.");
@@ -95,12 +100,14 @@ TEST_F(SampleRun, CarriedOverResourcesAreLinkedAndStringsAppended) {
 
   // Summary on the console, timings in the log.
   std::string console = console_.str();
-  EXPECT_NE(console.find("Converted BAM: 1\n"), std::string::npos) << console;
+  // MBASG1 and the icons of the items and spells the batch steps convert
+  // (the steps call the item and spell converters directly, uncounted).
+  EXPECT_NE(console.find("Converted BAM: 5\n"), std::string::npos) << console;
   EXPECT_NE(console.find("Converted MOS: 1\n"), std::string::npos);
   EXPECT_NE(console.find("Converted WAV: 1\n"), std::string::npos);
-  // 3 of the Source's 23 resources: 13.04 truncates to 13.
-  ASSERT_EQ(source_resource_count(), 23u);
-  EXPECT_NE(console.find("Converted 3/23 = 13%\n"), std::string::npos) << console;
+  // 7 of the Source's 144 resources: 4.9 truncates to 4.
+  ASSERT_EQ(source_resource_count(), 144u);
+  EXPECT_NE(console.find("Converted 7/144 = 4%\n"), std::string::npos) << console;
   std::string log = testing::read_file(sample_.target + "/vexmoor.log");
   EXPECT_NE(log.find("\n\t\tGlintel Timings\n"), std::string::npos);
 

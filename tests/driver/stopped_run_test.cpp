@@ -113,7 +113,7 @@ TEST_F(StoppedRun, AnErrorStillWritesTheTargetFilesAndRestoresTheSource) {
   // The Target files and the restore come before the ERROR line, then the
   // summary; the timings show the three timed writes.
   std::string console = console_.str();
-  size_t tables = console.find("[dialog.tlk] created, 42 string entries\n");
+  size_t tables = console.find("[dialog.tlk] created, ");
   size_t restore = console.find("Deleting files that were copied over to the BG1 override folder\n");
   size_t error = console.find(kStopError);
   size_t summary = console.find("Converted WAV: 1\n");
@@ -181,9 +181,12 @@ TEST_F(StoppedRun, AnEndedConversionStillWritesWhatItsSavedFilesNeed) {
   expect_target_resolves_saved_files();
   CapturedCommon common;
   Game target = load_game(common.common, std::vector<std::string>{sample_.target});
-  EXPECT_EQ(testing::read_file(sample_.target + "/override/ENDED.2DA"), "_MBASG2 42");
-  ASSERT_EQ(target.dialog.size(), 43u);
-  EXPECT_EQ(target.dialog[42].text, "saved before the end");
+  // The string is the last of the table, after the batch steps' strings.
+  ASSERT_GT(target.dialog.size(), 42u);
+  const size_t last = target.dialog.size() - 1;
+  EXPECT_EQ(testing::read_file(sample_.target + "/override/ENDED.2DA"),
+            "_MBASG2 " + std::to_string(last));
+  EXPECT_EQ(target.dialog[last].text, "saved before the end");
   EXPECT_NE(lookup_resource(target.key, "_MBASG2", "BAM"), nullptr);
   expect_games_whole();
 }

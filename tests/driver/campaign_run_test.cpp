@@ -1,0 +1,172 @@
+// Whole runs over the sample campaigns, with no names on the command line:
+// the saved game and the world map walk the campaign, every resource kind
+// it holds is converted, and every file the run writes into the Target
+// override reads back with the inspect verbs; the tileset fix-ups hold on
+// the tilesets the walk converted. A second run on the same
+// installations ends the same way and keeps the first run's backups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "common/bytes.h"
+#include "common/files.h"
+#include "driver/main_driver.h"
+#include "driver/run_context.h"
+#include "inspect/inspect_outcome.h"
+#include "support/campaign.h"
+#include "support/sample_installation.h"
+#include "support/test_env.h"
+
+namespace vexmoor {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::inspect;
+using testing::Outcome;
+using testing::SampleInstallation;
+using testing::TempDir;
+
+// The inspect verb that decodes a converted file, by extension.
+const std::map<std::string, std::string> kVerbs = {
+    {"ARE", "area"},      {"WED", "area"},     {"GAM", "game"}, {"WMP", "game"},
+    {"STO", "game"},      {"CRE", "creature"}, {"ITM", "item"}, {"SPL", "spell"},
+    {"BCS", "decompile"}, {"DLG", "dialogue"},
+};
+
+std::string extension(const std::string& file) {
+  std::string ext = fs::path(file).extension().string();
+  return ext.empty() ? "" : ext.substr(1);
+}
+
+// file name -> bytes of every file below `dir`.
+std::map<std::string, std::string> files_below(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(dir)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), dir).string()] = testing::read_file(entry.path().string());
+  return files;
+}
+
+// The files added, removed or changed from `before` to `after`.
+std::vector<std::string> changed_files(const std::map<std::string, std::string>& before,
+                                       const std::map<std::string, std::string>& after) {
+  std::vector<std::string> changed;
+  for (const auto& [file, bytes] : after)
+    if (!before.count(file) || before.at(file) != bytes) changed.push_back(file);
+  for (const auto& [file, bytes] : before)
+    if (!after.count(file)) changed.push_back(file);
+  return changed;
+}
+
+struct Direction {
+  const char* name;
+  SampleInstallation (*write)(const std::string&);
+  const char* answers;
+  testing::CampaignGame game;
+};
+
+void PrintTo(const Direction& direction, std::ostream* out) { *out << direction.name; }
+
+class CampaignRun : public ::testing::TestWithParam<Direction> {
+ protected:
+  void SetUp() override { sample_ = GetParam().write(dir_.path()); }
+
+  int run() {
+    console_.str("");
+    std::istringstream input(GetParam().answers);
+    RunContext ctx{console_, errors_, input};
+    testing::ScopedCwd cwd(sample_.target);
+    return run_program(ctx, {"vexmoor"});
+  }
+
+  std::string override_dir() const { return sample_.target + "/override"; }
+
+  TempDir dir_;
+  SampleInstallation sample_;
+  std::ostringstream console_, errors_;
+};
+
+TEST_P(CampaignRun, ConvertsTheWholeCampaignAndEveryFileReadsBack) {
+  std::map<std::string, std::string> before = files_below(override_dir());
+  ASSERT_EQ(run(), 0) << console_.str();
+  const std::string console = console_.str();
+
+  // The summary names every kind the campaign holds.
+  for (const char* kind : {"ARE", "WED", "TIS", "MOS", "BAM", "WAV", "CRE", "ITM", "SPL", "STO",
+                           "BCS", "DLG", "GAM", "WMP"})
+    EXPECT_NE(console.find(std::string("Converted ") + kind + ": "), std::string::npos) << kind;
+
+  std::map<std::string, int> written;
+  for (const auto& [file, bytes] : files_below(override_dir())) {
+    if (before.count(file) && before.at(file) == bytes) continue;
+    std::string ext = extension(file);
+    ++written[ext];
+    auto verb = kVerbs.find(ext);
+    if (verb == kVerbs.end()) continue;
+    Outcome read_back = inspect({verb->second, sample_.target, file});
+    EXPECT_EQ(read_back.status, 0) << file << "\n" << read_back.err;
+    EXPECT_FALSE(read_back.out.empty()) << file;
+  }
+  const testing::CampaignShape shape;
+  // Every area of the chain, each with its tileset; the world map and the
+  // saved game under their fixed names.
+  EXPECT_EQ(written["ARE"], shape.areas);
+  EXPECT_EQ(written["WED"], shape.areas);
+  EXPECT_TRUE(fs::exists(override_dir() + "/BALDUR.GAM"));
+  EXPECT_TRUE(fs::exists(override_dir() + "/WORLDMAP.WMP"));
+  // Area creatures, spawn creatures and joinable characters.
+  int joinable = static_cast<int>(testing::campaign_joinable_characters(GetParam().game).size());
+  EXPECT_GE(written["CRE"], shape.areas * shape.creatures_per_area + joinable);
+  EXPECT_EQ(written["ITM"], shape.items);
+  EXPECT_EQ(written["STO"], shape.stores);
+  EXPECT_GE(written["SPL"], 1);
+  // One talker per area and the joinable characters' dialogues.
+  EXPECT_GE(written["DLG"], shape.areas + joinable);
+  // Area scripts, creature scripts and the joinable characters' scripts.
+  EXPECT_EQ(written["BCS"], shape.areas + shape.scripts + joinable);
+
+  if (GetParam().game == testing::CampaignGame::Bg1) {
+    // The fix-up file of the first area's tileset cleared cell 1's overlay
+    // mask in the tileset as the walk converted it; cell 3 keeps its own.
+    Bytes wed = testing::read_file(override_dir() + "/FW2700.WED");
+    const uint32_t tile_map = read_u32(wed, 0x30);
+    EXPECT_EQ(read_u16(wed, tile_map + 10 * 1 + 6), 0);
+    EXPECT_EQ(read_u16(wed, tile_map + 10 * 3 + 6), 1);
+  }
+}
+
+TEST_P(CampaignRun, ASecondRunWritesTheSameFilesAndKeepsTheFirstBackups) {
+  ASSERT_EQ(run(), 0) << console_.str();
+  std::map<std::string, std::string> first = files_below(override_dir());
+  std::map<std::string, std::string> backups = files_below(sample_.target + "/vexmoor/backup");
+  std::string strings = testing::read_file(sample_.target + "/dialog.tlk");
+
+  ASSERT_EQ(run(), 0) << console_.str();
+  EXPECT_EQ(changed_files(first, files_below(override_dir())), std::vector<std::string>{});
+  EXPECT_TRUE(testing::read_file(sample_.target + "/dialog.tlk") == strings);
+  // The second run backs up the first run's results beside the originals;
+  // none of the first run's copies is replaced.
+  std::map<std::string, std::string> kept = files_below(sample_.target + "/vexmoor/backup");
+  for (auto it = kept.begin(); it != kept.end();)
+    it = backups.count(it->first) ? std::next(it) : kept.erase(it);
+  EXPECT_EQ(changed_files(backups, kept), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothDirections, CampaignRun,
+    ::testing::Values(Direction{"Bg1ToBg2",
+                                [](const std::string& out) {
+                                  return testing::write_sample_installation(out);
+                                },
+                                "K\nN\n", testing::CampaignGame::Bg1},
+                      Direction{"Bg2ToIwd2", testing::write_iwd2_sample_installation, "D\nN\n",
+                                testing::CampaignGame::Bg2}),
+    [](const ::testing::TestParamInfo<Direction>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vexmoor
