@@ -2,9 +2,10 @@
 // converter saves is first read back by the reader of its type. Per type, a
 // batch of resources shaped like converted ones (a creature with items and
 // spells, an item with two abilities and effects, a spell, a 30-block
-// script, a 20-state dialogue, an area with 200 actors) is read back, against
-// the floor of saving the same bytes into the Target override as the
-// converters do; "x_floor" is the check's time over the save's.
+// script, a 20-state dialogue, an area with 200 actors, whose read-back is
+// the reader's section checks) is read back, against the floor of saving
+// the same bytes into the Target override as the converters do; "x_floor"
+// is the check's time over the save's.
 #include <benchmark/benchmark.h>
 
 #include <sstream>
