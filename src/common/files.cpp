@@ -271,17 +271,34 @@ bool remove_file(const std::string& file_name) { return ::unlink(file_name.c_str
 
 bool is_plain_file_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos) return false;
-  // A drive prefix would make the name absolute on the platform the games run on.
-  if (name.size() >= 2 && name[1] == ':') return false;
+  for (char c : name) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    // Separators of both kinds; a colon, which on the platform the games
+    // run on makes a drive prefix or names a stream of another file; and
+    // control characters (NUL included), which no file name there holds.
+    if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F) return false;
+  }
   return true;
 }
 
+namespace {
+
+// The name with unprintable bytes as \xNN, for messages.
+std::string printable(std::string_view name) {
+  std::string shown;
+  for (char c : name) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    shown += byte < 0x20 || byte == 0x7F ? format("\\x%02X", byte) : std::string(1, c);
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::string join_under(std::string_view directory, std::string_view name) {
   if (!is_plain_file_name(name))
-    throw Failure(format("unsafe file name [%.*s] refused: it would leave [%.*s]",
-                         static_cast<int>(name.size()), name.data(),
-                         static_cast<int>(directory.size()), directory.data()));
+    throw Failure(format("unsafe file name [%s] refused: it would leave [%s]",
+                         printable(name).c_str(), printable(directory).c_str()));
   std::string path(directory);
   if (!path.empty() && path.back() != '/') path += '/';
   path += name;

@@ -61,8 +61,10 @@ bool write_file_replacing(const std::string& file_name, std::string_view bytes,
 bool make_directories(const std::string& directory);
 bool remove_file(const std::string& file_name);
 
-// directory + "/" + name, where name must be a plain entry name: no path
-// separator, no "..", not empty, no NUL. Anything else fails.
+// directory + "/" + name, where name must be a plain entry name: not empty,
+// not "." or "..", no path separator of either kind, no colon (a drive or a
+// stream on the games' platform), no control character (NUL included).
+// Anything else fails, the name shown with unprintable bytes as \xNN.
 std::string join_under(std::string_view directory, std::string_view name);
 bool is_plain_file_name(std::string_view name);
 

@@ -5,6 +5,7 @@
 #include "convert/area.h"
 
 #include "common/latin1.h"
+#include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 
@@ -193,7 +194,7 @@ void convert_area(ConvertContext& ctx, const std::string& target_name,
   }
 
   if (upper == kFollowedOnlyArea) return;
-  save_target_resource(ctx.rules, target_name, "ARE", data);
+  save_converted_resource(ctx, target_name, "ARE", data);
 }
 
 }  // namespace vexmoor

@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/latin1.h"
 #include "convert/creature_converters.h"
+#include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 #include "rules/translate_names.h"
@@ -122,7 +123,7 @@ void convert_creature_from_bg1(ConvertContext& ctx, const std::string& target_na
   convert_scripts(cre, source_name);
   cre.resref(kDialogue, "DLG");
   convert_items(cre);
-  save_target_resource(ctx.rules, target_name, "CRE", bytes);
+  save_converted_resource(ctx, target_name, "CRE", bytes);
 }
 
 }  // namespace vexmoor

@@ -9,6 +9,7 @@
 #include "convert/creature_iwd2_writer.h"
 #include "convert/creature_mutation.h"
 #include "convert/creature_record.h"
+#include "convert/readback.h"
 #include "rules/naming.h"
 
 namespace vexmoor {
@@ -41,7 +42,7 @@ void convert_creature_from_bg2(ConvertContext& ctx, const std::string& target_na
            [&] { mutate_creature(ctx, target_name, source_name, record, false); });
   Bytes written = reported(ctx, "[%8s.CRE] error preparing Target CRE: %s\n", source_name,
                            [&] { return write_creature_iwd2(ctx, source_name, record); });
-  save_target_resource(ctx.rules, target_name, "CRE", written);
+  save_converted_resource(ctx, target_name, "CRE", written);
 }
 
 }  // namespace vexmoor

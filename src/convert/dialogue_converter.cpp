@@ -5,6 +5,7 @@
 #include "common/error.h"
 #include "common/format.h"
 #include "common/latin1.h"
+#include "convert/readback.h"
 #include "convert/script_text.h"
 #include "dialogue/dialogue.h"
 #include "rules/game_tables.h"
@@ -107,7 +108,7 @@ void convert_dialogue(ConvertContext& ctx, const std::string& target_name,
   DialogueConversion conversion(ctx, source_name);
   for (size_t i = 0; i < dialogue.states.size(); ++i)
     conversion.convert_state(dialogue.states[i], static_cast<int>(i));
-  save_target_resource_with(ctx.rules, target_name, "DLG",
+  save_converted_resource_with(ctx, target_name, "DLG",
                             [&](Bytes& out) { out = marshal_dlg(ctx.common(), dialogue); });
 }
 

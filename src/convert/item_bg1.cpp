@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/latin1.h"
 #include "convert/item_format.h"
+#include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 
@@ -142,7 +143,7 @@ void convert_item_from_bg1(ConvertContext& ctx, const std::string& target_name,
   convert_abilities_and_effects(item, kItemLayout);
   item.strref(kItemUnidentifiedName);
   item.strref(kItemIdentifiedName);
-  save_target_resource(ctx.rules, target_name, "ITM", data);
+  save_converted_resource(ctx, target_name, "ITM", data);
 }
 
 }  // namespace vexmoor

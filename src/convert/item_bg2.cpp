@@ -8,6 +8,7 @@
 #include "common/latin1.h"
 #include "convert/item_description.h"
 #include "convert/item_format.h"
+#include "convert/readback.h"
 #include "rules/naming.h"
 #include "rules/translate_effects.h"
 #include "rules/translate_strings.h"
@@ -204,7 +205,7 @@ void convert_item_from_bg2(ConvertContext& ctx, const std::string& target_name,
                            error.what());
     throw;
   }
-  save_target_resource(ctx.rules, target_name, "ITM", write_item_v2(item));
+  save_converted_resource(ctx, target_name, "ITM", write_item_v2(item));
 }
 
 }  // namespace vexmoor

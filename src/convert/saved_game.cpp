@@ -9,6 +9,7 @@
 #include "convert/creature_mutation.h"
 #include "convert/creature_record.h"
 #include "convert/npc_creature.h"
+#include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 
@@ -133,7 +134,7 @@ void rebuild_for_iwd2(ConvertContext& ctx, const std::string& creature, const st
   drop_marked_scripts(ctx, record);
   Bytes prepared =
       load_file(ctx.out(), join_under(ctx.settings.premade_npc_directory, creature + ".cre"));
-  save_target_resource(ctx.rules, target, "CRE",
+  save_converted_resource(ctx, target, "CRE",
                        write_npc_creature(ctx, creature, record, prepared));
 }
 
@@ -237,7 +238,7 @@ void convert_saved_game(ConvertContext& ctx, const std::string&, const std::stri
   }
   // The patcher over the buffer is gone before the buffer grows.
   data += familiar_block();
-  save_target_resource(ctx.rules, kSavedGameName, "GAM", data);
+  save_converted_resource(ctx, kSavedGameName, "GAM", data);
 }
 
 }  // namespace vexmoor

@@ -8,6 +8,7 @@
 #include "common/format.h"
 #include "common/latin1.h"
 #include "common/parse_context.h"
+#include "convert/readback.h"
 #include "convert/script_conversion.h"
 #include "rules/game_tables.h"
 #include "rules/naming.h"
@@ -180,7 +181,7 @@ void convert_loaded_script(ConvertContext& ctx, const std::string& target_name,
                          std::make_move_iterator(blocks.end()));
   }
 
-  save_target_resource_with(ctx.rules, target_name, "BCS",
+  save_converted_resource_with(ctx, target_name, "BCS",
                             [&](Bytes& out) { print_bcs(ctx.target(), out, script); });
 }
 

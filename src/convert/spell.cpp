@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/latin1.h"
 #include "convert/item_format.h"
+#include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 
@@ -36,7 +37,7 @@ void convert_spell(ConvertContext& ctx, const std::string& target_name,
   if (name == kAnimationFixedSpell && spell.holds(kAnimationFixOffset, 2))
     spell.set_u16(kAnimationFixOffset, kAnimationFixValue);
   convert_abilities_and_effects(spell, kSpellLayout);
-  save_target_resource(ctx.rules, target_name, "SPL", data);
+  save_converted_resource(ctx, target_name, "SPL", data);
 }
 
 }  // namespace vexmoor

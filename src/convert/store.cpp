@@ -1,6 +1,7 @@
 #include "convert/store.h"
 
 #include "common/latin1.h"
+#include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 
@@ -49,7 +50,7 @@ void convert_store(ConvertContext& ctx, const std::string& target_name,
   });
   convert_section(store, sections[kCures]);
   convert_section(store, sections[kDrinks]);
-  save_target_resource(ctx.rules, target_name, "STO", data);
+  save_converted_resource(ctx, target_name, "STO", data);
 }
 
 }  // namespace vexmoor

@@ -4,6 +4,7 @@
 #include "common/format.h"
 #include "common/latin1.h"
 #include "common/parse_context.h"
+#include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "gamefiles/folder_lookup.h"
 #include "rules/naming.h"
@@ -68,7 +69,7 @@ void convert_tileset(ConvertContext& ctx, const std::string& target_name,
   if (ctx.source_variant() == GameVariant::BG1 && ctx.target_variant() == GameVariant::BG2)
     fix_overlay_cells(tileset);
   tileset.resref(kTiles, "TIS");
-  save_target_resource(ctx.rules, target_name, "WED", data);
+  save_converted_resource(ctx, target_name, "WED", data);
 }
 
 void fix_wed_tile(ConvertContext& ctx, const std::string& cell_text, const std::string& file_path) {
@@ -103,7 +104,7 @@ void fix_wed_tile(ConvertContext& ctx, const std::string& cell_text, const std::
   entry.set_u16(kOverlayMask, 0);
   // Saved over the file it was read from, whatever the case of its name.
   auto [disk_name, disk_type] = split_resource_name(base_name(path));
-  save_target_resource(ctx.rules, disk_name, disk_type, data);
+  save_converted_resource(ctx, disk_name, disk_type, data);
 }
 
 }  // namespace vexmoor

@@ -1,6 +1,7 @@
 #include "convert/world_map.h"
 
 #include "common/latin1.h"
+#include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 
@@ -38,7 +39,7 @@ void convert_world_map(ConvertContext& ctx, const std::string&, const std::strin
   const std::vector<ReferenceSection>& sections = world_map_reference_sections();
   check_sections(map, sections);
   for (const ReferenceSection& section : sections) convert_section(map, section);
-  save_target_resource(ctx.rules, kWorldMapName, "WMP", data);
+  save_converted_resource(ctx, kWorldMapName, "WMP", data);
 }
 
 }  // namespace vexmoor

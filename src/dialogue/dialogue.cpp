@@ -29,8 +29,8 @@ constexpr uint64_t kTextBudgetFloor = 1 << 20;
 
 class DlgReader {
  public:
-  DlgReader(Common& common, std::string upper_name, std::string_view data)
-      : common_(common), name_(std::move(upper_name)), data_(data) {}
+  DlgReader(Common& common, std::string upper_name, std::string_view data, bool strict = false)
+      : common_(common), name_(std::move(upper_name)), data_(data), strict_(strict) {}
 
   std::vector<DialogueState> states() {
     // Counts are signed: a negative one, as a damaged file may hold, counts
@@ -51,6 +51,7 @@ class DlgReader {
       try {
         states.push_back(state(state_offset + uint64_t{kStateSize} * i));
       } catch (const Failure& f) {
+        if (strict_) throw Failure(format("state %d: %s", static_cast<int>(i), f.what()));
         common_.out.log_and_print("ERROR: problem loading state %d: %s\n", static_cast<int>(i),
                                   f.what());
         return {};
@@ -138,6 +139,7 @@ class DlgReader {
   Common& common_;
   std::string name_;
   std::string_view data_;
+  bool strict_;
   uint32_t transition_offset_ = 0;
   uint32_t state_trigger_offset_ = 0;
   uint32_t transition_trigger_offset_ = 0;
@@ -219,6 +221,15 @@ Dialogue load_dlg(Common& common, const std::string& name, std::string_view data
   });
   common.out.log_or_print("[%s.DLG] loaded\n", name.c_str());
   return d;
+}
+
+Dialogue read_dlg_strictly(Common& common, const std::string& name, std::string_view data) {
+  Dialogue result;
+  result.name = to_upper_latin1(name);
+  if (data.size() < kDlgHeaderSize || data.substr(0, kSignature.size()) != kSignature)
+    throw Failure(result.name + ".DLG: not a DLG V1.0 file");
+  result.states = DlgReader(common, result.name, data, true).states();
+  return result;
 }
 
 Bytes marshal_dlg(Common& common, const Dialogue& d) {

@@ -62,6 +62,9 @@ inline constexpr size_t kDlgHeaderSize = 52;
 
 // Reads a dialogue ("unmarshal DLG"); always ends with "[%s.DLG] loaded\n".
 Dialogue load_dlg(Common& common, const std::string& name, std::string_view data);
+// Reads a dialogue as load_dlg does, without its line, and fails where load_dlg
+// is lenient: "NAME.DLG: not a DLG V1.0 file", or the state that does not read.
+Dialogue read_dlg_strictly(Common& common, const std::string& name, std::string_view data);
 
 // The file bytes ("marshal DLG"). Fails with "tlk_ify: ls" / "tlk_ify: ts"
 // for a text that is not a strref, or with a count mismatch.

@@ -257,6 +257,10 @@ void Dispatcher::run_converter(const std::string& key, const std::string& new_na
   if (found == converters_.end())
     throw Failure("cannot convert " + key.substr(0, key.find('/')) + ": not yet supported");
   ConvertContext convert = ctx_.convert_context();
+  // A Target name that could never be saved fails before the converter
+  // follows the resource's own references: a failed conversion is tried
+  // again at each reference, and would redo all of that every time.
+  target_override_path(convert.rules, new_name, key.substr(0, key.find('/')));
   found->second(convert, new_name, name);
 }
 

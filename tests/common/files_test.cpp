@@ -132,12 +132,17 @@ TEST(FileHelpers, JoinUnderRefusesNamesThatLeaveTheFolder) {
   for (std::string_view name : {std::string_view("../x"), std::string_view("a/b"),
                                 std::string_view("a\\b"), std::string_view(""),
                                 std::string_view(".."), std::string_view("."),
-                                std::string_view("c:x")}) {
+                                std::string_view("c:x"), std::string_view("_C:S.ITM")}) {
     EXPECT_EQ(failure_text([&] { join_under("override", name); }),
               "unsafe file name [" + std::string(name) + "] refused: it would leave [override]")
         << name;
   }
-  EXPECT_THROW(join_under("override", std::string_view("a\0b", 3)), Failure);
+  // Control characters, NUL included, are refused and shown escaped.
+  EXPECT_EQ(failure_text([&] { join_under("over\nride", std::string_view("a\0b", 3)); }),
+            "unsafe file name [a\\x00b] refused: it would leave [over\\x0Aride]");
+  for (const char* name : {"S\x01.ITM", "S\n.CRE", "S\x7F", "\x1B"})
+    EXPECT_FALSE(is_plain_file_name(name)) << name;
+  EXPECT_TRUE(is_plain_file_name("S\xE9.ITM"));  // Latin-1 letters are fine
 }
 
 TEST(FileHelpers, WritesCreateOrReplaceWholeFiles) {

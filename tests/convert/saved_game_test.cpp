@@ -189,6 +189,22 @@ class JoinableIwd2Test : public testing::CreatureRunTest {
     testing::CreatureRunTest::SetUp();
     source.add_override("AR0100.ARE", "answered by a rule");
   }
+  // A template as an installation prepares it: the stale spell pages of
+  // charbase point at empty pages inside the file, so the written creature
+  // reads back.
+  static Bytes prepared_creature() {
+    Bytes prepared = testing::charbase(800);
+    auto empty_pages = [&](size_t offsets, size_t counts, int pages) {
+      for (int i = 0; i < pages; ++i) {
+        write_u32(prepared, offsets + 4 * i, testing::kCharbaseHeader);
+        write_u32(prepared, counts + 4 * i, 0);
+      }
+    };
+    empty_pages(0x3BA, 0x4B6, 63);  // class spells by level
+    empty_pages(0x5B2, 0x5D6, 9);   // domain spells
+    for (size_t page : {0x5FA, 0x602, 0x60A}) empty_pages(page, page + 4, 1);
+    return prepared;
+  }
   // A fighter with a weapon (so that nothing is drawn) and the three scripts.
   static Bytes imoen() {
     return testing::BgCreature()
@@ -215,7 +231,7 @@ class JoinableIwd2Test : public testing::CreatureRunTest {
 
 TEST_F(JoinableIwd2Test, TheCharacterIsWrittenIntoItsPreparedCreature) {
   source.add_override("IMOEN.CRE", imoen());
-  Bytes prepared = testing::charbase(800);
+  Bytes prepared = prepared_creature();
   dir.write("npcs/IMOEN.cre", prepared);
   convert_game({"IMOEN"});
 
@@ -242,7 +258,7 @@ TEST_F(JoinableIwd2Test, EachFailureIsReportedOnceAndTheOthersGoOn) {
   source.add_override("BROKEN.CRE", unreadable);
   source.add_override("NOPREP.CRE", imoen());
   source.add_override("IMOEN.CRE", imoen());
-  dir.write("npcs/IMOEN.cre", testing::charbase(800));
+  dir.write("npcs/IMOEN.cre", prepared_creature());
   convert_game({"BROKEN", "NOPREP", "IMOEN"});
 
   EXPECT_EQ(error_file("GAM"),

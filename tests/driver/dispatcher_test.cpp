@@ -395,5 +395,23 @@ TEST_F(DispatcherTest, ProgressLineFollowsTheCountedConversions) {
   EXPECT_EQ(text.find("X.class"), std::string::npos);
 }
 
+// A failed conversion is tried again at every reference; one whose Target
+// name could never be saved must fail before its converter follows the
+// resource's own references, or a few hostile names multiply into
+// thousands of conversions.
+TEST_F(DispatcherTest, TargetNamesThatCannotBeSavedFailBeforeTheConverterRuns) {
+  load();
+  int runs = 0;
+  ctx.dispatcher.set_converter("ITM/BG1", [&](ConvertContext&, const std::string&,
+                                              const std::string&) { ++runs; });
+  for (const char* name : {"../X", "A/B", "/ABS", "C:X", "S:S"}) {
+    std::string failure = failure_text([&] { ctx.convert_resource(name, "ITM"); });
+    EXPECT_EQ(failure.rfind("unsafe file name [", 0), 0u) << name << ": " << failure;
+  }
+  EXPECT_EQ(runs, 0);
+  ctx.convert_resource("PLAIN", "ITM");
+  EXPECT_EQ(runs, 1);
+}
+
 }  // namespace
 }  // namespace vexmoor

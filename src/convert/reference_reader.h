@@ -1,0 +1,29 @@
+// The reader of the fixed-layout resources, areas (ARE), tilesets (WED),
+// saved games (GAM), world maps (WMP) and stores (STO): every section of the
+// type's layout table is checked against the file, then every reference
+// field is listed, one line per field, as `list_references` gives it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gamefiles/tlk.h"
+
+namespace vexmoor {
+
+// Whether `type` (any case) is one of the five.
+bool has_reference_layout(std::string_view type);
+
+// The listing of resource `what` ("NAME.TYPE") of `type`: the first line
+// "NAME.TYPE: <signature>, <size> bytes", then the fields of every section
+// (the familiar block too for a BG2 saved game), strrefs with their text in
+// `strings` when given. A damaged resource fails naming the section.
+std::string describe_references(std::string_view bytes, const std::string& what,
+                                std::string_view type, const TlkTable* strings);
+
+// The reader's checks without the listing: fails as describe_references
+// does for a damaged resource (every field of a section that fits lies in
+// the file, so the sections are all there is to check).
+void check_references(std::string_view bytes, const std::string& what, std::string_view type);
+
+}  // namespace vexmoor
