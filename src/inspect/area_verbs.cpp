@@ -12,8 +12,6 @@
 // layout tables, so it shows exactly what a conversion follows; a damaged
 // resource fails like its conversion, naming the section that does not fit.
 // The converters check each such resource they write with the same reader.
-#include <sstream>
-
 #include "common/common.h"
 #include "common/files.h"
 #include "common/latin1.h"
@@ -26,13 +24,6 @@ namespace vexmoor::inspect {
 
 namespace {
 
-struct QuietCommon {
-  std::ostringstream console;
-  std::ostringstream errors;
-  std::istringstream input;
-  Common common{console, errors, input};
-};
-
 Verb listing_verb(const char* name, std::string usage, std::vector<std::string> formats) {
   Verb verb{name, std::move(usage), {}};
   verb.run = [usage = verb.usage, formats](const std::vector<std::string>& args, std::ostream& out,
@@ -43,14 +34,15 @@ Verb listing_verb(const char* name, std::string usage, std::vector<std::string> 
     for (const std::string& f : formats)
       if (equals_ignoring_case(extension, f)) format = &f;
     if (resource.empty() || format == nullptr)
-      return fail(err, "expected " + usage.substr(usage.rfind(' ') + 1) + ", got [" + args[1] +
-                           "]");
+      return fail(err,
+                  "expected " + usage.substr(usage.rfind(' ') + 1) + ", got [" + args[1] + "]");
     return guarded(err, [&] {
-      QuietCommon quiet;
-      Game game = load_game(quiet.common, {args[0]});
+      LibraryCommon library(err);
+      Game game = load_game(library.common, {args[0]});
       bool is_path = args[1].find_first_of("/\\") != std::string::npos;
-      Bytes bytes = is_path ? load_file(quiet.common.out, args[1])
-                            : load_resource(quiet.common, game, resource, extension, Lookup::Quiet)
+      Bytes bytes = is_path ? load_file(library.common.out, args[1])
+                            : load_resource(library.common, game, resource, extension,
+                                            Lookup::Quiet, NameOrigin::User)
                                   .contents;
       std::string what = to_upper_latin1(resource) + "." + to_upper_latin1(extension);
       std::string text = describe_references(bytes, what, *format, &game.dialog);

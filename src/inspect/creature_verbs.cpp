@@ -3,8 +3,6 @@
 // CRE V2.2 (IWD2), with identifier values shown by the game's own symbols
 // where it has them and strrefs with their text. The converters check each
 // creature they write with the same reader.
-#include <sstream>
-
 #include "common/common.h"
 #include "common/files.h"
 #include "common/latin1.h"
@@ -17,13 +15,6 @@ namespace vexmoor::inspect {
 
 namespace {
 
-struct QuietCommon {
-  std::ostringstream console;
-  std::ostringstream errors;
-  std::istringstream input;
-  Common common{console, errors, input};
-};
-
 Verb creature_verb() {
   Verb verb;
   verb.name = "creature";
@@ -35,10 +26,11 @@ Verb creature_verb() {
     if (name.empty() || to_upper_ascii(ext) != "CRE")
       return fail(err, "expected NAME.CRE, got [" + args[1] + "]");
     return guarded(err, [&] {
-      QuietCommon quiet;
-      Game game = load_game(quiet.common, {args[0]});
-      LoadedResource resource = load_resource(quiet.common, game, name, "CRE", Lookup::Quiet);
-      ReaderNames names{quiet.common, game, {}};
+      LibraryCommon library(err);
+      Game game = load_game(library.common, {args[0]});
+      LoadedResource resource =
+          load_resource(library.common, game, name, "CRE", Lookup::Quiet, NameOrigin::User);
+      ReaderNames names{library.common, game, {}};
       out << describe_creature(resource.contents, name + ".CRE", &names);
       return 0;
     });

@@ -18,14 +18,6 @@ namespace {
 
 using VerbCommon = LibraryCommon;
 
-// NAME from NAME or NAME.EXT, where EXT must be `ext` in any case.
-std::optional<std::string> resource_name(const std::string& word, const char* ext) {
-  auto [name, given] = split_resource_name(word);
-  if (given.empty()) return word.empty() ? std::nullopt : std::optional<std::string>(word);
-  if (name.empty() || !equals_ignoring_case(given, ext)) return std::nullopt;
-  return name;
-}
-
 template <class Describe>
 Verb listing_verb(const char* verb_name, const char* ext, Describe describe) {
   Verb verb{verb_name, std::string(verb_name) + " GAMEDIR NAME." + ext, {}};
@@ -37,7 +29,7 @@ Verb listing_verb(const char* verb_name, const char* ext, Describe describe) {
     return guarded(err, [&] {
       VerbCommon v(err);
       Game game = load_game(v.common, {args[0]});
-      LoadedResource resource = load_resource(v.common, game, *name, ext);
+      LoadedResource resource = load_resource(v.common, game, *name, ext, Lookup::Report, NameOrigin::User);
       ReaderNames names{v.common, game, {}};
       out << describe(resource.contents, to_upper_latin1(*name), &names);
       return 0;

@@ -28,14 +28,6 @@ namespace {
 
 using VerbCommon = LibraryCommon;
 
-// NAME from NAME or NAME.EXT, where EXT must be `ext` in any case.
-std::optional<std::string> resource_name(const std::string& word, const char* ext) {
-  auto [name, given] = split_resource_name(word);
-  if (given.empty()) return word.empty() ? std::nullopt : std::optional<std::string>(word);
-  if (name.empty() || !equals_ignoring_case(given, ext)) return std::nullopt;
-  return name;
-}
-
 char type_letter(ArgType type) {
   switch (type) {
     case ArgType::Action: return 'A';

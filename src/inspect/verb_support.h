@@ -4,12 +4,15 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
 
 #include "common/common.h"
 #include "common/error.h"
+#include "common/files.h"
+#include "common/latin1.h"
 
 namespace vexmoor::inspect {
 
@@ -33,6 +36,14 @@ int guarded(std::ostream& err, Body&& body) {
   } catch (const std::exception& failure) {
     return fail(err, failure.what());
   }
+}
+
+// NAME from NAME or NAME.EXT, where EXT must be `ext` in any case.
+inline std::optional<std::string> resource_name(const std::string& word, const char* ext) {
+  auto [name, given] = split_resource_name(word);
+  if (given.empty()) return word.empty() ? std::nullopt : std::optional<std::string>(word);
+  if (name.empty() || !equals_ignoring_case(given, ext)) return std::nullopt;
+  return name;
 }
 
 // The services a verb hands to the library. Every line the library prints
