@@ -113,8 +113,8 @@ enum class Role { Bg1, Bg2Target, Bg2Source, Iwd2 };
 
 // Adds the files a fixture helper puts into the override folder to the
 // archive instead, leaving out the identifier files of fixed_ids() they
-// replace: the override folders of the fixed games stay empty (the Source's
-// but for the input), so the Target's can be emptied after every input.
+// replace: the Target's override folder holds only what the converters
+// wrote, so it can be emptied after every input.
 void add_tables_to_archive(testing::FixtureGame& game, const std::string& archive,
                            const testing::FixtureGame& tables, std::set<std::string>& replaced) {
   const std::string stage = scratch_folder() + "/stage";
@@ -156,7 +156,8 @@ testing::FixtureGame fixed_game(Role role) {
   tables.add_override(source ? "SRCOP.IDS" : "TARGOP.IDS", kEffectOpcodes);
   if (role == Role::Bg2Target) {
     for (const char* label : {"WIZ", "SOR", "RGR", "PAL", "DRD", "CLR", "BRD", "BON"})
-      tables.add_override(std::string("MXSPL") + label + ".2DA", spell_table(label[0] == 'B' ? 1 : 2));
+      tables.add_override(std::string("MXSPL") + label + ".2DA",
+                          spell_table(label[0] == 'B' ? 1 : 2));
   }
   add_tables_to_archive(game, "data\\Tables.bif", tables, replaced);
   for (const auto& [name, text] : fixed_ids())
@@ -167,9 +168,9 @@ testing::FixtureGame fixed_game(Role role) {
   game.add_string("<NO TEXT>");
   game.add_string("Hello there.", "GREET01");
   game.add_string("Farewell.");
-  if (source) {
-    game.add_biff_file("data\\Areas.bif", "AR0100", "WED", testing::bg1_tileset("AR0100", 2, 1, {0, 1}));
-  }
+  if (source)
+    game.add_biff_file("data\\Areas.bif", "AR0100", "WED",
+                       testing::bg1_tileset("AR0100", 2, 1, {0, 1}));
   if (role == Role::Bg1) game.add_override("CHAN.CRE", "CRE V1.0");
   if (role == Role::Bg2Source) game.add_biff_file("data\\Areas.bif", "IMOEN", "CRE", fixed_npc());
   return game;
