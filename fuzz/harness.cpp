@@ -315,11 +315,11 @@ void convert_in_memory(const std::string& type, std::string_view data, FixedPair
   // the same pair of games.
   std::filesystem::remove_all(folders.target + "/override", ec);
   testing::write_file_with_parents(folders.source + "/override/FUZZIN." + type, data);
-  // A whole new run per input, games included: loading the fixed games is
-  // about 3% of an input's time, the rule state's tables (reserved for a
-  // campaign) about a quarter, the conversion itself less than a third; a
-  // kept run would have to be reset field by field, and a field missed
-  // would carry one input's state into the next.
+  // A whole new run per input, games included: loading the fixed games
+  // takes under a tenth of an input's time, making the rule state's tables
+  // (reserved for a campaign) more than half, the conversion itself under a
+  // third; a kept run would have to be reset field by field, and a field
+  // missed would carry one input's state into the next.
   FreshRun run(pair);
   if (pair == FixedPair::Bg2ToIwd2) {
     // What a run's rules give the creatures that need random draws.
