@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 
 #include "common/files.h"
 #include "gamefiles/game.h"
+#include "support/area_fixture.h"
+#include "support/creature_fixture.h"
 #include "support/fixture_game.h"
 #include "support/test_env.h"
 
@@ -33,7 +36,13 @@ const std::map<std::string, std::string>& fixed_ids() {
        "0x4043 HasItem(S:ResRef*,O:Object*)\n"
        "0x4050 Clicked(O:Object*)\n"
        "0x4050 Clicked(S:Name*)\n"
-       "0x4063 InParty(O:Object*)\n"},
+       "0x4063 InParty(O:Object*)\n"
+       "0x4068 False()\n"
+       "0x40A0 GlobalTimerExpired(S:Name*,S:Area*)\n"
+       "0x4039 GlobalGT(S:Name*,S:Area*,I:Value*)\n"
+       "0x4017 HPGT(O:Object*,I:Hit Points*)\n"
+       "0x4046 NumTimesTalkedTo(I:Num*)\n"
+       "0x40E6 InCutsceneMode()\n"},
       {"ACTION",
        "IDS V1.0\n"
        "0 NoAction()\n"
@@ -49,7 +58,15 @@ const std::map<std::string, std::string>& fixed_ids() {
        "202 CopyGlobal(S:Source*,S:SourceArea*,S:Dest*,S:DestArea*)\n"
        "250 Perform(A:Action*)\n"
        "251 SetFlag(I:Flag*BOOLEAN)\n"
-       "1 ActionOverride(O:Actor*,A:Action*)\n"},
+       "1 ActionOverride(O:Actor*,A:Action*)\n"
+       "120 StartCutScene(S:CutScene*)\n"
+       "127 CutSceneId(O:Object*)\n"
+       "203 FadeToColor(P:Point*,I:Blue*)\n"
+       "269 DisplayStringHead(O:Object*,I:StrRef*)\n"
+       "309 SaveGame(I:Slot*)\n"
+       "36 Continue()\n"
+       "115 SetNumTimesTalkedTo(I:Num*)\n"
+       "171 SetDialog(S:DialogFile*)\n"},
       {"OBJECT",
        "IDS V1.0\n"
        "0 NOTHING\n1 Myself\n2 LastAttackerOf\n14 NearestEnemyOf\n21 Player1\n22 Player2\n"},
@@ -80,26 +97,82 @@ std::string spell_table(int scale) {
   return text;
 }
 
-// The BG1-like game, the BG2-like one (`target`), and with `subrace` the
-// BG2-like one with SUBRACE.IDS, which makes it IWD2-like.
-testing::FixtureGame fixed_game(bool target, bool subrace = false) {
+// The folder of creatures prepared for joinable characters.
+std::string premade_folder() { return scratch_folder() + "/premade"; }
+
+// What the item, spell and creature converters read of both engines: the
+// effect opcodes of the Source and of the Target, the Target's item
+// categories and their display names.
+constexpr const char* kEffectOpcodes =
+    "IDS V1.0\n0 Bonus_to_AC\n12 Damage\n17 Cure\n44 Strength_bonus\n67 Summon_creature\n";
+constexpr const char* kItemCategories =
+    "IDS V1.0\n2 Armor\n12 Shield\n20 Long_sword\n26 Quarterstaff\n35 Wand\n41 Buckler\n";
+
+// The fixed games, by the part they play.
+enum class Role { Bg1, Bg2Target, Bg2Source, Iwd2 };
+
+// Adds the files a fixture helper puts into the override folder to the
+// archive instead, leaving out the identifier files of fixed_ids() they
+// replace: the Target's override folder holds only what the converters
+// wrote, so it can be emptied after every input.
+void add_tables_to_archive(testing::FixtureGame& game, const std::string& archive,
+                           const testing::FixtureGame& tables, std::set<std::string>& replaced) {
+  const std::string stage = scratch_folder() + "/stage";
+  std::error_code ec;
+  std::filesystem::remove_all(stage, ec);
+  tables.write(stage);
+  for (const auto& entry : std::filesystem::directory_iterator(stage + "/override")) {
+    std::string stem = entry.path().stem().string();
+    std::string ext = entry.path().extension().string().substr(1);
+    game.add_biff_file(archive, stem, ext, testing::read_file(entry.path().string()));
+    if (ext == "IDS") replaced.insert(stem);
+  }
+  std::filesystem::remove_all(stage, ec);
+}
+
+// A BG2 joinable character of the fixed BG2 Source, with a creature
+// prepared for it in the premade folder.
+Bytes fixed_npc() {
+  return testing::BgCreature()
+      .set_u8(0x273, 2).set_u8(0x234, 5).set_u8(0x272, 1).set_u8(0x271, 1)
+      .set_u16(0x28, 0x6000).set_text(0x280, "IMOEN_DEAD").set_text(0x248, "DPLAYER")
+      .item("SW1H01", 9)
+      .bytes();
+}
+
+testing::FixtureGame fixed_game(Role role) {
+  const bool source = role == Role::Bg1 || role == Role::Bg2Source;
   testing::FixtureGame game;
-  const std::string archive = target ? "data\\Scripts.bif" : "data\\Default.bif";
-  if (subrace) game.add_biff_file(archive, "SUBRACE", "IDS", "IDS V1.0\n0 NONE\n7 DROW\n");
-  for (const auto& [name, text] : fixed_ids()) game.add_biff_file(archive, name, "IDS", text);
+  const std::string archive = role == Role::Bg1 ? "data\\Default.bif" : "data\\Scripts.bif";
+  std::set<std::string> replaced;
+  testing::FixtureGame tables;
+  if (role == Role::Bg2Source) testing::add_bg2_creature_tables(tables);
+  if (role == Role::Iwd2) {
+    testing::add_iwd2_creature_tables(tables);
+    tables.add_override("SUBRACE.IDS", "IDS V1.0\n0 NONE\n7 DROW\n");
+    tables.add_override("TARGCAT.IDS", kItemCategories);
+    tables.add_override("TARGNAME.IDS", kItemCategories);
+  }
+  tables.add_override(source ? "SRCOP.IDS" : "TARGOP.IDS", kEffectOpcodes);
+  if (role == Role::Bg2Target) {
+    for (const char* label : {"WIZ", "SOR", "RGR", "PAL", "DRD", "CLR", "BRD", "BON"})
+      tables.add_override(std::string("MXSPL") + label + ".2DA",
+                          spell_table(label[0] == 'B' ? 1 : 2));
+  }
+  add_tables_to_archive(game, "data\\Tables.bif", tables, replaced);
+  for (const auto& [name, text] : fixed_ids())
+    if (!replaced.count(name)) game.add_biff_file(archive, name, "IDS", text);
   game.add_biff_file(archive, "DPLAYER", "BCS", "SC\nSC\n");
   game.add_biff_tileset("data\\Tiles.bif", "AR0100", 2, 5120);
   game.compress_biff("data\\Tiles.bif", 4096);
   game.add_string("<NO TEXT>");
   game.add_string("Hello there.", "GREET01");
   game.add_string("Farewell.");
-  if (target) {
-    for (const char* label : {"WIZ", "SOR", "RGR", "PAL", "DRD", "CLR", "BRD", "BON"})
-      game.add_biff_file("data\\Tables.bif", std::string("MXSPL") + label, "2DA",
-                         spell_table(label[0] == 'B' ? 1 : 2));
-  } else {
-    game.add_override("CHAN.CRE", "CRE V1.0");
-  }
+  if (source)
+    game.add_biff_file("data\\Areas.bif", "AR0100", "WED",
+                       testing::bg1_tileset("AR0100", 2, 1, {0, 1}));
+  if (role == Role::Bg1) game.add_override("CHAN.CRE", "CRE V1.0");
+  if (role == Role::Bg2Source) game.add_biff_file("data\\Areas.bif", "IMOEN", "CRE", fixed_npc());
   return game;
 }
 
@@ -108,19 +181,23 @@ struct Folders {
   GameVariant source_variant, target_variant;
 };
 
-// The three games are written on first use, once per process.
+// The four games are written on first use, once per process: the BG1-like
+// Source and its BG2-like Target, and a BG2-like Source (with the creature
+// tables of its engine) and its IWD2-like Target.
 Folders fixed_folders(FixedPair pair) {
   static const bool written = [] {
-    fixed_game(false).write(scratch_folder() + "/bg1");
-    fixed_game(true).write(scratch_folder() + "/bg2");
-    fixed_game(true, true).write(scratch_folder() + "/iwd2");
+    fixed_game(Role::Bg1).write(scratch_folder() + "/bg1");
+    fixed_game(Role::Bg2Target).write(scratch_folder() + "/bg2");
+    fixed_game(Role::Bg2Source).write(scratch_folder() + "/bg2source");
+    fixed_game(Role::Iwd2).write(scratch_folder() + "/iwd2");
+    testing::write_file_with_parents(premade_folder() + "/IMOEN.cre", testing::charbase(800));
     return true;
   }();
   (void)written;
   if (pair == FixedPair::Bg1ToBg2)
     return {scratch_folder() + "/bg1", scratch_folder() + "/bg2", GameVariant::BG1,
             GameVariant::BG2};
-  return {scratch_folder() + "/bg2", scratch_folder() + "/iwd2", GameVariant::BG2,
+  return {scratch_folder() + "/bg2source", scratch_folder() + "/iwd2", GameVariant::BG2,
           GameVariant::IWD2};
 }
 
@@ -193,6 +270,7 @@ FreshRun::FreshRun(FixedPair pair) : ctx(console, errors, input) {
   ctx.config.target_variant = folders.target_variant;
   ctx.config.source_directory = folders.source;
   ctx.config.target_directory = folders.target;
+  ctx.config.convert.premade_npc_directory = premade_folder();
   ctx.games.source = load_game(ctx.common, {folders.source});
   ctx.games.target = load_game(ctx.common, {folders.target});
   ctx.games.the_game = &ctx.games.source;
@@ -204,6 +282,22 @@ namespace {
 std::unique_ptr<FreshRun>& shared_slot() {
   static std::unique_ptr<FreshRun> slot;
   return slot;
+}
+
+// VEXMOOR_FUZZ_SHOW=1 with an input file: what the conversion said and
+// wrote, to see how far a seed gets.
+void show_run(FreshRun& run, const Folders& folders, const std::string& failure) {
+  std::fprintf(stderr, "--- console\n%s--- error output\n%s--- failure: %s\n",
+               run.console.str().c_str(), run.errors.str().c_str(), failure.c_str());
+  std::error_code ec;
+  for (const char* folder : {"/errors", ""}) {
+    std::string path = folder[0] ? scratch_folder() + folder : folders.target + "/override";
+    for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+      std::fprintf(stderr, "--- %s (%ju bytes)\n", entry.path().c_str(),
+                   static_cast<uintmax_t>(entry.file_size()));
+      if (folder[0]) std::fprintf(stderr, "%s", testing::read_file(entry.path()).c_str());
+    }
+  }
 }
 
 }  // namespace
@@ -221,8 +315,40 @@ void convert_in_memory(const std::string& type, std::string_view data, FixedPair
   // the same pair of games.
   std::filesystem::remove_all(folders.target + "/override", ec);
   testing::write_file_with_parents(folders.source + "/override/FUZZIN." + type, data);
+  // A whole new run per input, games included: loading the fixed games
+  // takes under a tenth of an input's time, making the rule state's tables
+  // (reserved for a campaign) more than half, the conversion itself under a
+  // third; a kept run would have to be reset field by field, and a field
+  // missed would carry one input's state into the next.
   FreshRun run(pair);
-  accept_failures([&] { run.ctx.convert_resource("FUZZIN", type); });
+  if (pair == FixedPair::Bg2ToIwd2) {
+    // What a run's rules give the creatures that need random draws.
+    RuleState& rules = run.ctx.rules;
+    rules.random_skin = {10, 11};
+    rules.random_hair = {20};
+    for (std::vector<std::string>& spells : rules.random_memorize) spells = {"SPWI112"};
+    rules.rule_table.add_rule("SPWI112", "listspll", "5");
+    rules.rule_table.add_rule("SPWI304", "listspll", "7");
+    for (size_t tier = 0; tier < rules.random_melee.size(); ++tier) {
+      rules.random_melee[tier] = {"SW1H01", "NOSUCH"};
+      rules.random_bow[tier] = {"BOW01"};
+      rules.random_arrow[tier] = {"AROW01"};
+    }
+  }
+  std::string failure;
+  try {
+    run.ctx.convert_resource("FUZZIN", type);
+  } catch (const Failure& e) {
+    failure = e.what();
+  } catch (const ExitRequest& e) {
+    // The converters end the program on some contents of a file (an
+    // opcode neither engine knows, a spell table that does not fit), always
+    // after an "ERROR" line; an end without one is a finding.
+    fuzz_check(e.status() == 1 && run.console.str().find("ERROR") != std::string::npos,
+               "the program ended without an error message");
+    failure = "program ended";
+  }
+  if (std::getenv("VEXMOOR_FUZZ_SHOW")) show_run(run, folders, failure);
 }
 
 std::string fixed_ids_text(const std::string& file) {

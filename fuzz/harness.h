@@ -1,8 +1,8 @@
 // What every fuzz target shares: a quiet run (console, error output and
 // error files kept away from the user), a scratch folder, and small fixed
 // pairs of games (a BG1-like Source and a BG2-like Target with identifier
-// files, tables, archives and strings, and that Target as the Source of an
-// IWD2-like one) written once per process.
+// files, tables, archives and strings, and a BG2-like Source with an
+// IWD2-like Target) written once per process.
 //
 // A target is one file in fuzz/targets/ holding
 //
@@ -41,8 +41,11 @@ const std::string& scratch_folder();
 std::string write_scratch_file(const std::string& name, std::string_view bytes);
 
 // The two directions of conversion, each over its fixed pair of games:
-// a BG1-like Source and a BG2-like Target, or that BG2-like game as the
-// Source and an IWD2-like Target (with SUBRACE).
+// a BG1-like Source and a BG2-like Target, or a BG2-like Source (with the
+// identifier files a BG2 creature needs) and an IWD2-like Target (with
+// SUBRACE, the item and creature tables and the CHARBASE template). The
+// override folders of the fixed games hold nothing but the input: all
+// their files are in archives.
 enum class FixedPair { Bg1ToBg2, Bg2ToIwd2 };
 
 // A run context over a fixed pair of games, freshly loaded: the Source the
@@ -65,8 +68,13 @@ RunContext& shared_run();
 // converter is the one the dispatcher picks for the type and the Source
 // engine. The input lies in the Source override of the scratch folder and
 // whatever the previous input wrote into the Target override is removed
-// first. An ExitRequest is a finding: the fixed Target must hold every
-// name the converter's own code needs. Converter targets are a line each:
+// first. The BG2-to-IWD2 run gets the random draws and spell numbers a
+// run's rules would give it, and a premade folder with a creature for
+// IMOEN. The converters end the program (ExitRequest 1) on some contents of
+// a file, always after an "ERROR" line: that is accepted, an end without
+// one is a finding. With VEXMOOR_FUZZ_SHOW set, the console, error output,
+// error files and written files of the conversion go to stderr, to see how
+// far a seed gets. Converter targets are a line each:
 //   VEXMOOR_FUZZ_TARGET(data) { fuzz::convert_in_memory("ARE", data); }
 //   VEXMOOR_FUZZ_TARGET(data) {
 //     fuzz::convert_in_memory("CRE", data, fuzz::FixedPair::Bg2ToIwd2);
