@@ -250,13 +250,7 @@ void write_header(ConvertContext& ctx, BytePatcher& cre, const CreatureRecord& r
   for (size_t i = 0; i < kAbilityCount; ++i)
     cre.set_u8(kAbilities + i, static_cast<uint32_t>(record.abilities[i]) & 0xFF);
   write_creature_scripts(cre, record);
-  const int32_t identifiers[] = {record.ea,           record.general,  record.race,
-                                 record.class_number, record.specific, record.gender};
-  for (size_t i = 0; i < std::size(identifiers); ++i)
-    cre.set_u8(kEa + i, static_cast<uint32_t>(identifiers[i]) & 0xFF);
-  cre.set_u8(kAlignment, static_cast<uint32_t>(record.alignment) & 0xFF);
-  cre.set_bytes(kDeathVariable, fit_text(record.death_variable, kDeathVariableWritten));
-  cre.set_bytes(kDialogue, fit_text(record.dialogue, 8));
+  write_creature_identity(cre, record);
 }
 
 void append_u32(Bytes& out, uint32_t value) { out += le32(value); }
@@ -344,6 +338,16 @@ void write_creature_colours(ConvertContext& ctx, BytePatcher& cre, const Creatur
 void write_creature_sounds(BytePatcher& cre, const CreatureRecord& record) {
   for (const SoundSlot& slot : kSoundSlots)
     cre.set_u32(slot.target_offset, static_cast<uint32_t>(record.sounds[slot.source_slot]));
+}
+
+void write_creature_identity(BytePatcher& cre, const CreatureRecord& record) {
+  const int32_t identifiers[] = {record.ea,           record.general,  record.race,
+                                 record.class_number, record.specific, record.gender};
+  for (size_t i = 0; i < std::size(identifiers); ++i)
+    cre.set_u8(kEa + i, static_cast<uint32_t>(identifiers[i]) & 0xFF);
+  cre.set_u8(kAlignment, static_cast<uint32_t>(record.alignment) & 0xFF);
+  cre.set_bytes(kDeathVariable, fit_text(record.death_variable, kDeathVariableWritten));
+  cre.set_bytes(kDialogue, fit_text(record.dialogue, 8));
 }
 
 void write_creature_scripts(BytePatcher& cre, const CreatureRecord& record) {

@@ -37,6 +37,9 @@ Bytes write_creature_iwd2(ConvertContext& ctx, const std::string& source_name,
 void write_creature_colours(ConvertContext& ctx, BytePatcher& cre, const CreatureRecord& record);
 // the Source sound slots at their Target offsets (other slots untouched);
 void write_creature_sounds(BytePatcher& cre, const CreatureRecord& record);
+// EA, general, race, class, specific and gender at 0x384, the alignment at
+// 0x38F, the death variable at 0x394 (16 bytes) and the dialogue at 0x626;
+void write_creature_identity(BytePatcher& cre, const CreatureRecord& record);
 // the five scripts from 0x294 down in steps of 8, default first;
 void write_creature_scripts(BytePatcher& cre, const CreatureRecord& record);
 // one 20-byte item entry.

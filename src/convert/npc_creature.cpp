@@ -15,12 +15,8 @@ constexpr const char* kSignature = "CRE V2.2";
 constexpr size_t kLongName = 0x08, kShortName = 0x0C;
 constexpr size_t kStatus = 0x20;
 constexpr size_t kSmallPortrait = 0x34, kLargePortrait = 0x3C;
-constexpr size_t kEa = 0x384;  // then general, race, class, specific, gender
-constexpr size_t kAlignment = 0x38F;
-constexpr size_t kDeathVariable = 0x394, kDeathVariableWritten = 16;
 constexpr size_t kSlotTableOffset = 0x612;
 constexpr size_t kItemsOffset = 0x616, kItemsCount = 0x61A;
-constexpr size_t kDialogue = 0x626;
 constexpr uint16_t kNoItem = 0xFFFF;
 
 void write_identity(ConvertContext& ctx, BytePatcher& cre, const CreatureRecord& record) {
@@ -32,13 +28,7 @@ void write_identity(ConvertContext& ctx, BytePatcher& cre, const CreatureRecord&
   cre.set_bytes(kLargePortrait, fit_text(record.large_portrait, 8));
   write_creature_sounds(cre, record);
   write_creature_scripts(cre, record);
-  const int32_t identifiers[] = {record.ea,           record.general,  record.race,
-                                 record.class_number, record.specific, record.gender};
-  for (size_t i = 0; i < std::size(identifiers); ++i)
-    cre.set_u8(kEa + i, static_cast<uint32_t>(identifiers[i]) & 0xFF);
-  cre.set_u8(kAlignment, static_cast<uint32_t>(record.alignment) & 0xFF);
-  cre.set_bytes(kDeathVariable, fit_text(record.death_variable, kDeathVariableWritten));
-  cre.set_bytes(kDialogue, fit_text(record.dialogue, 8));
+  write_creature_identity(cre, record);
 }
 
 // The template's slot table, pointed at the record's items: the prepared
