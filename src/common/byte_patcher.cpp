@@ -21,13 +21,18 @@ std::string hex(uint64_t value) {
 BytePatcher::BytePatcher(Bytes& data, std::string what)
     : data_(&data), base_(0), length_(data.size()), what_(std::move(what)) {}
 
+std::string BytePatcher::what() const {
+  if (section_ == nullptr) return what_;
+  return parent_->what() + " " + *section_ + " " + std::to_string(index_);
+}
+
 bool BytePatcher::holds(size_t offset, size_t length) const {
   return offset <= length_ && length <= length_ - offset;
 }
 
 void BytePatcher::need(size_t offset, size_t length) const {
   if (holds(offset, length)) return;
-  throw Failure(what_ + ": field at " + hex(base_ + static_cast<uint64_t>(offset)) + " (" +
+  throw Failure(what() + ": field at " + hex(base_ + static_cast<uint64_t>(offset)) + " (" +
                 std::to_string(length) + " bytes) past the end (size " +
                 std::to_string(base_ + length_) + ")");
 }
@@ -70,7 +75,7 @@ std::string_view BytePatcher::bytes(size_t offset, size_t length) const {
 
 void BytePatcher::set_u8(size_t offset, uint64_t value) {
   if (value > 0xFF)
-    throw Failure(what_ + ": value " + std::to_string(value) + " does not fit the 1-byte field at " +
+    throw Failure(what() + ": value " + std::to_string(value) + " does not fit the 1-byte field at " +
                   hex(base_ + offset));
   need(offset, 1);
   (*data_)[base_ + offset] = static_cast<char>(value);
@@ -78,7 +83,7 @@ void BytePatcher::set_u8(size_t offset, uint64_t value) {
 
 void BytePatcher::set_u16(size_t offset, uint64_t value) {
   if (value > 0xFFFF)
-    throw Failure(what_ + ": value " + std::to_string(value) + " does not fit the 2-byte field at " +
+    throw Failure(what() + ": value " + std::to_string(value) + " does not fit the 2-byte field at " +
                   hex(base_ + offset));
   need(offset, 2);
   char* p = data_->data() + base_ + offset;
@@ -88,7 +93,7 @@ void BytePatcher::set_u16(size_t offset, uint64_t value) {
 
 void BytePatcher::set_u32(size_t offset, uint64_t value) {
   if (value > 0xFFFFFFFFu)
-    throw Failure(what_ + ": value " + std::to_string(value) + " does not fit the 4-byte field at " +
+    throw Failure(what() + ": value " + std::to_string(value) + " does not fit the 4-byte field at " +
                   hex(base_ + offset));
   need(offset, 4);
   char* p = data_->data() + base_ + offset;
@@ -97,28 +102,28 @@ void BytePatcher::set_u32(size_t offset, uint64_t value) {
 
 void BytePatcher::set_i8(size_t offset, int64_t value) {
   if (value < INT8_MIN || value > INT8_MAX)
-    throw Failure(what_ + ": value " + std::to_string(value) +
+    throw Failure(what() + ": value " + std::to_string(value) +
                   " does not fit the signed 1-byte field at " + hex(base_ + offset));
   set_u8(offset, static_cast<uint8_t>(value));
 }
 
 void BytePatcher::set_i16(size_t offset, int64_t value) {
   if (value < INT16_MIN || value > INT16_MAX)
-    throw Failure(what_ + ": value " + std::to_string(value) +
+    throw Failure(what() + ": value " + std::to_string(value) +
                   " does not fit the signed 2-byte field at " + hex(base_ + offset));
   set_u16(offset, static_cast<uint16_t>(value));
 }
 
 void BytePatcher::set_i32(size_t offset, int64_t value) {
   if (value < INT32_MIN || value > INT32_MAX)
-    throw Failure(what_ + ": value " + std::to_string(value) +
+    throw Failure(what() + ": value " + std::to_string(value) +
                   " does not fit the signed 4-byte field at " + hex(base_ + offset));
   set_u32(offset, static_cast<uint32_t>(value));
 }
 
 void BytePatcher::set_text(size_t offset, size_t length, std::string_view text) {
   if (text.size() > length)
-    throw Failure(what_ + ": text [" + std::string(text) + "] does not fit the " +
+    throw Failure(what() + ": text [" + std::string(text) + "] does not fit the " +
                   std::to_string(length) + "-byte field at " + hex(base_ + offset));
   need(offset, length);
   char* p = data_->data() + base_ + offset;
@@ -137,7 +142,14 @@ void BytePatcher::clear(size_t offset, size_t length) {
 
 BytePatcher BytePatcher::sub(size_t offset, size_t length, const std::string& name) const {
   need(offset, length);
-  return BytePatcher(data_, base_ + offset, length, name.empty() ? what_ : what_ + " " + name);
+  BytePatcher view = *this;
+  view.base_ = base_ + offset;
+  view.length_ = length;
+  if (!name.empty()) {
+    view.what_ = what() + " " + name;
+    view.section_ = nullptr;
+  }
+  return view;
 }
 
 void BytePatcher::check_section(const std::string& section, uint64_t offset, uint64_t count,
@@ -145,7 +157,7 @@ void BytePatcher::check_section(const std::string& section, uint64_t offset, uin
   bool fits = offset <= length_ &&
               (entry_size == 0 || count <= (length_ - offset) / entry_size);
   if (fits) return;
-  throw Failure(what_ + ": section " + section + " (" + std::to_string(count) + " entries of " +
+  throw Failure(what() + ": section " + section + " (" + std::to_string(count) + " entries of " +
                 std::to_string(entry_size) + " bytes at " + hex(offset) +
                 ") does not fit the file (" + std::to_string(length_) + " bytes)");
 }
@@ -171,7 +183,10 @@ void BytePatcher::for_each_at(const std::string& section, uint64_t offset, uint6
   check_section(section, offset, count, entry_size);
   for (uint64_t i = 0; i < count; ++i) {
     BytePatcher entry(data_, base_ + static_cast<size_t>(offset + i * entry_size), entry_size,
-                      what_ + " " + section + " " + std::to_string(i));
+                      std::string());
+    entry.parent_ = this;
+    entry.section_ = &section;
+    entry.index_ = static_cast<size_t>(i);
     visit(entry, static_cast<size_t>(i));
   }
 }

@@ -28,7 +28,9 @@ class BytePatcher {
   BytePatcher(Bytes& data, std::string what);
 
   size_t size() const { return length_; }
-  const std::string& what() const { return what_; }
+  // The name used in errors. An entry view handed out by `for_each` names
+  // itself from its parent, section and index only when asked.
+  std::string what() const;
   // Offset of this view in the whole buffer.
   size_t base() const { return base_; }
   // The bytes of this view.
@@ -79,7 +81,8 @@ class BytePatcher {
   void for_each(const std::string& section, size_t offset_field, size_t count_field,
                 size_t entry_size, const std::function<void(BytePatcher&, size_t)>& visit,
                 size_t count_size = 4);
-  // As for_each, with the offset and count given.
+  // As for_each, with the offset and count given. An entry view refers to
+  // this view and to `section`: it is valid only during its visit.
   void for_each_at(const std::string& section, uint64_t offset, uint64_t count,
                    size_t entry_size, const std::function<void(BytePatcher&, size_t)>& visit);
 
@@ -94,7 +97,11 @@ class BytePatcher {
   Bytes* data_;
   size_t base_;
   size_t length_;
+  // The name; for an entry view, the parent, section and index instead.
   std::string what_;
+  const BytePatcher* parent_ = nullptr;
+  const std::string* section_ = nullptr;
+  size_t index_ = 0;
 };
 
 }  // namespace vexmoor

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/error.h"
@@ -84,6 +85,29 @@ TEST(BytePatcher, SectionsAreCheckedOnceAndVisitedAsBoundedEntries) {
               c.message);
     EXPECT_FALSE(visited);
   }
+}
+
+TEST(BytePatcher, EntryViewsNameTheirSectionAndIndexInErrors) {
+  // Two 4-byte entries at 0; each holds one 4-byte record.
+  Bytes data(8, '\0');
+  BytePatcher p(data, "T.ITM");
+  std::vector<std::string> messages;
+  p.for_each_at("abilities", 0, 2, 4, [&](BytePatcher& entry, size_t) {
+    messages.push_back(failure_text([&] { entry.u8(4); }));
+    messages.push_back(failure_text([&] { entry.sub(0, 4).set_u8(0, 256); }));
+    entry.for_each_at("effects", 0, 1, 4, [&](BytePatcher& effect, size_t) {
+      messages.push_back(failure_text([&] { effect.sub(2, 2, "target").u32(0); }));
+    });
+  });
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{
+                "T.ITM abilities 0: field at 0x4 (1 bytes) past the end (size 4)",
+                "T.ITM abilities 0: value 256 does not fit the 1-byte field at 0x0",
+                "T.ITM abilities 0 effects 0 target: field at 0x2 (4 bytes) past the end (size 4)",
+                "T.ITM abilities 1: field at 0x8 (1 bytes) past the end (size 8)",
+                "T.ITM abilities 1: value 256 does not fit the 1-byte field at 0x4",
+                "T.ITM abilities 1 effects 0 target: field at 0x6 (4 bytes) past the end (size 8)",
+            }));
 }
 
 }  // namespace
