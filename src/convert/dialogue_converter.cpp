@@ -1,5 +1,6 @@
 #include "convert/dialogue_converter.h"
 
+#include <iterator>
 #include <vector>
 
 #include "common/error.h"
@@ -65,7 +66,8 @@ class DialogueConversion {
     for (std::string_view line : split_table_lines(text)) {
       std::vector<Trigger> one =
           convert_trigger_line(ctx_, std::string(line), context, path_, &joiner);
-      triggers.insert(triggers.end(), one.begin(), one.end());
+      triggers.insert(triggers.end(), std::make_move_iterator(one.begin()),
+                      std::make_move_iterator(one.end()));
     }
     try {
       return print_triggers_as_text(ctx_, triggers);
@@ -81,7 +83,8 @@ class DialogueConversion {
     std::vector<Action> actions;
     for (std::string_view line : split_table_lines(text)) {
       std::vector<Action> one = convert_action_line(ctx_, std::string(line), context, path_);
-      actions.insert(actions.end(), one.begin(), one.end());
+      actions.insert(actions.end(), std::make_move_iterator(one.begin()),
+                     std::make_move_iterator(one.end()));
     }
     try {
       return print_actions_as_text(ctx_, actions);

@@ -119,6 +119,14 @@ std::string printed_source(ConvertContext& ctx, const Item& item) {
   }
 }
 
+template <class Item>
+std::string printed_target(ConvertContext& ctx, const std::vector<Item>& items) {
+  GameScripts target = target_scripts(ctx);
+  std::string text;
+  print_baf(target, text, items, false);
+  return text;
+}
+
 }  // namespace
 
 std::string balance_quotes(ConvertContext& ctx, const std::string& context,
@@ -151,17 +159,11 @@ std::vector<Action> convert_action_line(ConvertContext& ctx, const std::string& 
 }
 
 std::string print_triggers_as_text(ConvertContext& ctx, const std::vector<Trigger>& triggers) {
-  GameScripts target = target_scripts(ctx);
-  std::string text;
-  print_baf(target, text, triggers, false);
-  return text;
+  return printed_target(ctx, triggers);
 }
 
 std::string print_actions_as_text(ConvertContext& ctx, const std::vector<Action>& actions) {
-  GameScripts target = target_scripts(ctx);
-  std::string text;
-  print_baf(target, text, actions, false);
-  return text;
+  return printed_target(ctx, actions);
 }
 
 std::string source_text(ConvertContext& ctx, const Trigger& trigger) {
