@@ -148,6 +148,11 @@ Campaign& campaign() {
 
 enum Kinds { kScriptsOnly = 1, kDialoguesOnly = 2, kBoth = 3 };
 
+// Every benchmark runs for both kinds and for each alone.
+void each_kind(benchmark::internal::Benchmark* b) {
+  b->Arg(kBoth)->Arg(kScriptsOnly)->Arg(kDialoguesOnly)->Unit(benchmark::kMillisecond);
+}
+
 void report_sizes(benchmark::State& state, const Campaign& c, int kinds) {
   size_t bytes =
       (kinds & kScriptsOnly ? c.script_bytes : 0) + (kinds & kDialoguesOnly ? c.dialogue_bytes : 0);
@@ -174,11 +179,7 @@ void BM_FloorParse(benchmark::State& state) {
   }
   report_sizes(state, c, kinds);
 }
-BENCHMARK(BM_FloorParse)
-    ->Arg(kBoth)
-    ->Arg(kScriptsOnly)
-    ->Arg(kDialoguesOnly)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorParse)->Apply(each_kind);
 
 // A dialogue's script lines read with the Source's files and printed again,
 // without conversion, as the converter reads and prints them.
@@ -237,11 +238,7 @@ void BM_FloorReadWriteBackAndSave(benchmark::State& state) {
   }
   report_sizes(state, c, kinds);
 }
-BENCHMARK(BM_FloorReadWriteBackAndSave)
-    ->Arg(kBoth)
-    ->Arg(kScriptsOnly)
-    ->Arg(kDialoguesOnly)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorReadWriteBackAndSave)->Apply(each_kind);
 
 void BM_Convert(benchmark::State& state) {
   Campaign& c = campaign();
@@ -260,11 +257,7 @@ void BM_Convert(benchmark::State& state) {
   }
   report_sizes(state, c, kinds);
 }
-BENCHMARK(BM_Convert)
-    ->Arg(kBoth)
-    ->Arg(kScriptsOnly)
-    ->Arg(kDialoguesOnly)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Convert)->Apply(each_kind);
 
 }  // namespace
 }  // namespace vexmoor

@@ -178,9 +178,8 @@ size_t written_size(Installation& inst, const std::string& target_name) {
                                        target_name + ".CRE"));
 }
 
-void BM_Bg1Creatures_CopyFloor(benchmark::State& state) {
-  Installation& inst = bg1_installation();
-  size_t size = bg1_creature(0).size();
+// The floor: each creature read and written at the size of a converted one.
+void copy_batch(benchmark::State& state, Installation& inst, size_t size, Floor& floor) {
   std::string source_override = inst.run.config.source_directory + "/override/";
   std::string target_override = inst.run.config.target_directory + "/override/";
   convert_batch(
@@ -190,7 +189,11 @@ void BM_Bg1Creatures_CopyFloor(benchmark::State& state) {
         bytes.resize(size, '\0');
         write_file(target_override + target_name + ".CRE", bytes);
       },
-      bg1_floor, true);
+      floor, true);
+}
+
+void BM_Bg1Creatures_CopyFloor(benchmark::State& state) {
+  copy_batch(state, bg1_installation(), bg1_creature(0).size(), bg1_floor);
 }
 
 void BM_Bg1Creatures_ToBg2(benchmark::State& state) {
@@ -203,17 +206,7 @@ void BM_Bg2Creatures_CopyFloor(benchmark::State& state) {
   // The size of a converted creature: convert one first.
   ConvertContext ctx{inst.run.rules_context(), inst.run.config.convert, inst.run.random};
   convert_creature_from_bg2(ctx, inst.target_names[0], inst.names[0]);
-  size_t size = written_size(inst, inst.target_names[0]);
-  std::string source_override = inst.run.config.source_directory + "/override/";
-  std::string target_override = inst.run.config.target_directory + "/override/";
-  convert_batch(
-      state, inst,
-      [&](ConvertContext&, const std::string& target_name, const std::string& name) {
-        Bytes bytes = load_file(inst.run.common.out, source_override + name + ".CRE");
-        bytes.resize(size, '\0');
-        write_file(target_override + target_name + ".CRE", bytes);
-      },
-      bg2_floor, true);
+  copy_batch(state, inst, written_size(inst, inst.target_names[0]), bg2_floor);
 }
 
 void BM_Bg2Creatures_ToIwd2(benchmark::State& state) {

@@ -49,6 +49,16 @@ void write_bg1_source(const std::string& dir, const CampaignShape& shape) {
   g.write(dir);
 }
 
+// The lines every sample configuration starts with.
+std::string configuration_head(const std::string& source_variant,
+                               const std::string& target_variant, const std::string& source_dir,
+                               const std::string& dir) {
+  return "// Sample configuration, written by make_sample.\n~source.variant~ [ ~" +
+         source_variant + "~ ]\n~target.variant~ [ ~" + target_variant +
+         "~ ]\n~error.files.in~ [ ~vexmoor/errors~ ]\n~source~ [ ~" + source_dir +
+         "~ ]\n~target~ [ ~" + dir + "~ ]\n";
+}
+
 void write_bg2_target(const std::string& dir, const std::string& source_dir,
                       const CampaignShape& shape) {
   FixtureGame g;
@@ -64,10 +74,7 @@ void write_bg2_target(const std::string& dir, const std::string& source_dir,
   g.add_file("override/.keep", "");
   g.write(dir);
 
-  std::string configuration = "// Sample configuration, written by make_sample.\n";
-  configuration += "~source.variant~ [ ~BG1~ ]\n~target.variant~ [ ~BG2~ ]\n";
-  configuration += "~error.files.in~ [ ~vexmoor/errors~ ]\n";
-  configuration += "~source~ [ ~" + source_dir + "~ ]\n~target~ [ ~" + dir + "~ ]\n";
+  std::string configuration = configuration_head("BG1", "BG2", source_dir, dir);
   configuration += "~convert.2da.strref~ [ ~CHARSTR~ ]\n~parse.rules.in~ [ ~vexmoor/rules~ ]\n";
   configuration += "~set.strref~ ~1~ ~Converted with Vexmoor~\n";
   configuration += "~backup.files.in~ [ ~vexmoor/backup~ ]\n";
@@ -108,10 +115,7 @@ void write_iwd2_target(const std::string& dir, const std::string& source_dir) {
   g.add_file("override/.keep", "");
   g.write(dir);
 
-  std::string configuration = "// Sample configuration, written by make_sample.\n";
-  configuration += "~source.variant~ [ ~BG2~ ]\n~target.variant~ [ ~IWD2~ ]\n";
-  configuration += "~error.files.in~ [ ~vexmoor/errors~ ]\n";
-  configuration += "~source~ [ ~" + source_dir + "~ ]\n~target~ [ ~" + dir + "~ ]\n";
+  std::string configuration = configuration_head("BG2", "IWD2", source_dir, dir);
   configuration += "~premade.npc.directory~ [ ~vexmoor/premade~ ]\n";
   configuration += "~parse.rules.in~ [ ~vexmoor/rules~ ]\n";
   configuration += "~backup.files.in~ [ ~vexmoor/backup~ ]\n";
