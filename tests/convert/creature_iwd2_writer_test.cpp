@@ -222,12 +222,7 @@ TEST_F(CreatureWriterTest, SpellsOutsideListspllFail) {
   EXPECT_EQ(error_file("CRE"), "SERIALIZE: SPWI999 is not in LISTSPLL.2DA\n");
 
   record.memorized = {{1, "SPWI998"}};
-  try {
-    write(record);
-    ADD_FAILURE() << "the program goes on";
-  } catch (const ExitRequest& exit) {
-    EXPECT_EQ(exit.status(), 1);
-  }
+  EXPECT_EQ(testing::exit_status([&] { write(record); }), 1);
   EXPECT_NE(console.str().find("ERROR: CRE: SERIALIZE: GUARD convert SPWI998 listspll -> 12x\n"),
             std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "support/failure_text.h"
 #include "support/creature_run.h"
 
 namespace vexmoor {
@@ -230,12 +231,8 @@ TEST_F(CreatureSpellTest, EmptyRandomListEndsTheProgram) {
   ctx.rules.random_memorize[3].clear();
   ConvertContext run = convert_context();
   CreatureRecord wizard = creature(kMage, 5);
-  try {
-    mutate_creature(run, "_GUARD", "GUARD", wizard, true);
-    ADD_FAILURE() << "the program goes on";
-  } catch (const ExitRequest& exit) {
-    EXPECT_EQ(exit.status(), 1);
-  }
+  EXPECT_EQ(testing::exit_status([&] { mutate_creature(run, "_GUARD", "GUARD", wizard, true); }),
+            1);
   EXPECT_NE(console.str().find("ERROR: CRE: MUTATE: MEMORIZE: GUARD needs random lvl 3 spells\n"),
             std::string::npos);
 }
@@ -246,12 +243,8 @@ TEST_F(CreatureSpellTest, MissingSpellLimitTableEndsTheProgram) {
   load_bg2_to_iwd2();
   ConvertContext run = convert_context();
   CreatureRecord wizard = creature(kMage, 5);
-  try {
-    mutate_creature(run, "_GUARD", "GUARD", wizard, true);
-    ADD_FAILURE() << "the program goes on";
-  } catch (const ExitRequest& exit) {
-    EXPECT_EQ(exit.status(), 1);
-  }
+  EXPECT_EQ(testing::exit_status([&] { mutate_creature(run, "_GUARD", "GUARD", wizard, true); }),
+            1);
   EXPECT_NE(console.str().find("ERROR: MUTATE: MAX_SPELL: GUARD: "), std::string::npos);
 }
 

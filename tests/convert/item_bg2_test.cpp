@@ -166,12 +166,7 @@ TEST_F(ItemFromBg2Test, ArmourAndShieldsBecomeTheirKindByAppearance) {
   odd.category = 2;
   odd.appearance = "ZZ";
   console.str("");
-  try {
-    convert("PLAT99", odd.bytes());
-    ADD_FAILURE() << "the program went on";
-  } catch (const ExitRequest& exit) {
-    EXPECT_EQ(exit.status(), 1);
-  }
+  EXPECT_EQ(testing::exit_status([&] { convert("PLAT99", odd.bytes()); }), 1);
   EXPECT_TRUE(console.str().ends_with("ERROR: ITM: PLAT99.ITM cat\n")) << console.str();
 }
 

@@ -12,6 +12,7 @@
 
 #include "common/error.h"
 #include "scripts/ids_cache.h"
+#include "support/failure_text.h"
 #include "support/item_fixture.h"
 #include "support/two_game_run.h"
 
@@ -88,12 +89,7 @@ class ItemDescriptionTest : public TwoGameRunTest {
   template <class Action>
   std::string ending_error(Action&& action) {
     console.str("");
-    try {
-      action();
-      ADD_FAILURE() << "the program went on";
-    } catch (const ExitRequest& exit) {
-      EXPECT_EQ(exit.status(), 1);
-    }
+    EXPECT_EQ(testing::exit_status([&] { action(); }), 1);
     return console.str();
   }
 };

@@ -13,6 +13,7 @@
 #include "scripts/baf_printer.h"
 #include "scripts/bcs.h"
 #include "scripts/game_scripts.h"
+#include "support/failure_text.h"
 #include "support/script_fixture.h"
 
 namespace vexmoor {
@@ -239,12 +240,7 @@ TEST_F(ScriptConverterTest, TargetWithoutASymbolTheConverterWritesEndsTheProgram
   target.add_override("TRIGGER.IDS", triggers);
   source.add_override("PLAIN.BCS", testing::compiled_source("IF\n  True()\nTHEN\nEND\n"));
   load_games(kIwd2);
-  try {
-    ctx.convert_resource("PLAIN", "BCS");
-    ADD_FAILURE() << "the program went on";
-  } catch (const ExitRequest& exit) {
-    EXPECT_EQ(exit.status(), 1);
-  }
+  EXPECT_EQ(testing::exit_status([&] { ctx.convert_resource("PLAIN", "BCS"); }), 1);
   EXPECT_NE(console.str().find("ERROR: PROGRAMMER: InCutsceneMode is not a Target trigger"),
             std::string::npos);
 }

@@ -28,4 +28,17 @@ std::string failure_text(Action&& action) {
   return "<no failure>";
 }
 
+// The status of the end of the program that `action` asks for; records a
+// test failure (and returns -1) when it returns instead.
+template <class Action>
+int exit_status(Action&& action) {
+  try {
+    std::forward<Action>(action)();
+  } catch (const ExitRequest& request) {
+    return request.status();
+  }
+  ADD_FAILURE() << "the program went on";
+  return -1;
+}
+
 }  // namespace vexmoor::testing
