@@ -30,6 +30,13 @@ std::string pair_key(const std::string& upper, const std::string& type) {
   return key;
 }
 
+// One request level for as long as it lives.
+struct Level {
+  int& depth;
+  explicit Level(int& d) : depth(d) { ++depth; }
+  ~Level() { --depth; }
+};
+
 }  // namespace
 
 std::unordered_map<std::string, TypeEntry> dispatcher_type_table() {
@@ -82,11 +89,6 @@ std::optional<std::string> Dispatcher::quick_answer(const std::string& name,
 
 template <class Request>
 auto Dispatcher::nested(Request&& request) -> decltype(request()) {
-  struct Level {
-    int& depth;
-    explicit Level(int& d) : depth(d) { ++depth; }
-    ~Level() { --depth; }
-  };
   bool outermost = depth_ == 0;
   try {
     auto result = [&] {
@@ -231,11 +233,8 @@ void Dispatcher::run_queued() {
   while (!queued_.empty()) {
     Pending conversion = std::move(queued_.front());
     queued_.pop_front();
-    struct Level {
-      int& depth;
-      explicit Level(int& d) : depth(d) { depth = 1; }
-      ~Level() { depth = 0; }
-    } level(depth_);
+    // Run from the outermost request once it is done, so at depth 0.
+    Level level(depth_);
     try {
       ctx_.common.timers.time_section(conversion.type, [&] {
         out.log_and_print("convert: %s.%s\n", conversion.name.c_str(), conversion.type.c_str());
