@@ -172,7 +172,7 @@ void BM_Key_Load(benchmark::State& state) {
         KeyIndex key = load_key(q.common, inputs().key_path, load_file(q.common.out, inputs().key_path));
         held = live_heap_bytes() - before;
         entries = key.resources.size();
-        benchmark::DoNotOptimize(key.lookup.size());
+        benchmark::DoNotOptimize(key.resources.data());
       },
       key_floor);
   state.counters["bytes_per_entry"] = static_cast<double>(held) / static_cast<double>(entries);

@@ -38,11 +38,11 @@ TEST(KeyIndex, LoadsTablesAndReports) {
   EXPECT_EQ(key.biffs[1].location_flags, 0x10);
   ASSERT_EQ(key.resources.size(), 7u);
   const KeyResourceEntry& tis = key.resources[1];
-  EXPECT_EQ(tis.biff_index, 1);
-  EXPECT_EQ(tis.tileset_index, 2);
-  EXPECT_EQ(tis.file_index, 0);
+  EXPECT_EQ(tis.biff_index(), 1);
+  EXPECT_EQ(tis.tileset_index(), 2);
+  EXPECT_EQ(tis.file_index(), 0);
   EXPECT_EQ(key.resources[2].name, "SW1H0001");
-  EXPECT_EQ(key.resources[2].file_index, 0x3FFF);
+  EXPECT_EQ(key.resources[2].file_index(), 0x3FFF);
   EXPECT_TRUE(cc.common.timers.nested_totals().count("unmarshal KEY"));
   EXPECT_FALSE(cc.common.timers.totals().count("unmarshal KEY"));
 }
@@ -138,17 +138,17 @@ TEST(KeyIndex, NamesDifferingInCase) {
   add_resource(key, {"Spell", 1006, 1, 0, 0});
   add_resource(key, {"SPELL", 1006, 2, 0, 0});
   add_resource(key, {"Spell", 1006, 3, 0, 0});
-  EXPECT_EQ(key.lookup.size(), 2u);
-  EXPECT_EQ(lookup_resource(key, "Spell", "SPL")->file_index, 3);
-  EXPECT_EQ(lookup_resource(key, "spell", "SPL")->file_index, 2);
-  EXPECT_EQ(lookup_resource(key, "Spell", "spl")->file_index, 2);
+  EXPECT_EQ(key.lookup.size(key.resources), 2u);
+  EXPECT_EQ(lookup_resource(key, "Spell", "SPL")->file_index(), 3);
+  EXPECT_EQ(lookup_resource(key, "spell", "SPL")->file_index(), 2);
+  EXPECT_EQ(lookup_resource(key, "Spell", "spl")->file_index(), 2);
   rebuild_lookup(key);
-  EXPECT_EQ(lookup_resource(key, "Spell", "SPL")->file_index, 3);
+  EXPECT_EQ(lookup_resource(key, "Spell", "SPL")->file_index(), 3);
   // Growing the table keeps every pair findable.
   for (int i = 0; i < 5000; ++i) add_resource(key, {"N" + std::to_string(i), 1005, 0, 0, 0});
   for (int i = 0; i < 5000; i += 499)
     EXPECT_NE(lookup_resource(key, "n" + std::to_string(i), "itm"), nullptr) << i;
-  EXPECT_EQ(key.lookup.size(), 5002u);
+  EXPECT_EQ(key.lookup.size(key.resources), 5002u);
 }
 
 // A 256 KiB index whose archive entries all name the same 65 535 bytes: what
