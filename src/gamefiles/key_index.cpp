@@ -176,9 +176,7 @@ void KeyLookup::clear() {
 uint64_t KeyLookup::hash(uint64_t name, uint16_t type) {
   uint64_t h = name ^ (uint64_t{type} * 0x9E3779B97F4A7C15ull);
   h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  h ^= h >> 32;
-  return h;
+  return h * 0xD6E8FEB86659FD93ull;
 }
 
 void KeyLookup::rehash(const std::vector<KeyResourceEntry>& resources, size_t buckets) {

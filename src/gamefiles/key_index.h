@@ -187,16 +187,16 @@ class KeyLookup {
 
  private:
   static uint64_t hash(uint64_t name, uint16_t type);
-  static uint32_t slot_of(uint64_t hash, uint32_t at) {
-    return static_cast<uint32_t>(hash >> 57) << 25 | (at + 1);
-  }
+  static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 25 & 0x7F); }
+  static uint32_t slot_of(uint64_t hash, uint32_t at) { return tag_of(hash) << 25 | (at + 1); }
   static uint32_t position_of(uint32_t slot) { return (slot & kMaxEntries) - 1; }
   static bool tags_agree(uint32_t slot, uint64_t hash) {
-    return (slot >> 25) == static_cast<uint32_t>(hash >> 57);
+    return (slot >> 25) == tag_of(hash);
   }
-  // The hash's low 32 bits scaled to the buckets (the tag is its top 7).
+  // The hash's high 32 bits scaled to the buckets; the tag is 7 bits of
+  // its low half.
   static uint32_t bucket_of(uint64_t hash, size_t buckets) {
-    return static_cast<uint32_t>((hash & 0xFFFFFFFFu) * buckets >> 32);
+    return static_cast<uint32_t>((hash >> 32) * buckets >> 32);
   }
   // Lists `at` of hash `h` in front of its bucket.
   void chain(uint64_t h, uint32_t at) {
