@@ -183,16 +183,20 @@ void KeyLookup::rehash(const std::vector<KeyResourceEntry>& resources, size_t bu
   std::vector<uint32_t> old = std::move(heads_);
   heads_.assign(buckets, 0);
   // Entries of one pair share a chain, latest first: each old chain is
-  // listed again from its end, so the latest stays in front.
+  // listed again from its end, so the latest stays in front. Positions past
+  // the list (entries removed behind the table's back) are dropped.
   std::vector<uint32_t> chain_slots;
+  listed_ = 0;
   for (uint32_t first : old) {
     chain_slots.clear();
     for (uint32_t slot = first; slot != 0; slot = next_[position_of(slot)])
       chain_slots.push_back(slot);
     for (size_t i = chain_slots.size(); i-- > 0;) {
       uint32_t at = position_of(chain_slots[i]);
+      if (at >= resources.size()) continue;
       const KeyResourceEntry& entry = resources[at];
       chain(hash(entry.name.packed(), entry.type_code), at);
+      ++listed_;
     }
   }
 }

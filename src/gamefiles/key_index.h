@@ -4,8 +4,8 @@
 // name, its numeric type and the archive entry holding it. `load_key` parses
 // a whole index held in memory, checking every count and offset against the
 // data; `encode_key` writes the exact inverse. Entries are flat records (the
-// name held in place, no allocation per entry) and look-ups go through an
-// open-addressing table keyed by (name as stored, type), so they stay
+// name held in place, no allocation per entry) and look-ups go through a
+// hash table over flat lists keyed by (name as stored, type), so they stay
 // constant-time for the tens of thousands of entries of a real game.
 //
 // The type table maps the 31 known codes to extensions; any other code is
@@ -16,10 +16,10 @@
 #include <cstring>
 #include <iosfwd>
 #include <memory>
-#include <utility>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/bytes.h"
@@ -113,13 +113,17 @@ class KeyResourceEntry {
     return entry;
   }
 
-  uint16_t file_index() const { return static_cast<uint16_t>((locator_ & 0x3FFF) | (wide_ & 0x3) << 14); }
+  uint16_t file_index() const {
+    return static_cast<uint16_t>((locator_ & 0x3FFF) | (wide_ & 0x3) << 14);
+  }
   // Counted from 1; used for TIS only.
   uint8_t tileset_index() const {
     return static_cast<uint8_t>((locator_ >> 14 & 0x3F) | (wide_ >> 2 & 0x3) << 6);
   }
   // Position in KeyIndex::biffs.
-  uint16_t biff_index() const { return static_cast<uint16_t>(locator_ >> 20 | (wide_ >> 4) << 12); }
+  uint16_t biff_index() const {
+    return static_cast<uint16_t>(locator_ >> 20 | (wide_ >> 4) << 12);
+  }
   // The locator as the index file stores it; nullopt when a field is too wide.
   std::optional<uint32_t> locator() const {
     if (wide_ != 0) return std::nullopt;
