@@ -101,7 +101,7 @@ class KeyResourceEntry {
       : name(name), type_code(type_code),
         wide_(static_cast<uint16_t>(file_index >> 14 | (tileset_index >> 6) << 2 |
                                     (biff_index >> 12) << 4)),
-        locator_(uint32_t{file_index} & 0x3FFF | (uint32_t{tileset_index} & 0x3F) << 14 |
+        locator_((uint32_t{file_index} & 0x3FFF) | (uint32_t{tileset_index} & 0x3F) << 14 |
                  uint32_t{biff_index} << 20) {}
   // An entry read from an index file: the locator as stored.
   static KeyResourceEntry from_record(uint64_t packed_name, uint16_t type_code,
