@@ -39,6 +39,7 @@ using bench::against_floor;
 using bench::live_heap_bytes;
 
 constexpr int kKeyEntries = 100000;
+constexpr int kBg2KeyEntries = 41787;  // the index of an installed BG2
 constexpr int kArchiveEntries = 5000;
 constexpr size_t kEntrySize = 20000;  // 5000 x 20 000 = 100 MB
 constexpr uint32_t kBlockSize = 8192;
@@ -47,6 +48,7 @@ constexpr int kTlkEntries = 100000;
 struct Inputs {
   TempDir dir;
   std::string key_path = dir / "chitin.key";
+  std::string bg2_sized_key_path = dir / "bg2.key";
   std::string plain_path = dir / "plain.bif";
   std::string packed_path = dir / "packed.bif";
   std::string tlk_path = dir / "dialog.tlk";
@@ -57,9 +59,11 @@ struct Inputs {
     std::vector<KeyBiffSpec> biffs;
     for (int i = 0; i < 100; ++i) biffs.push_back({std::string("data\\AREA").append(std::to_string(i)).append(".bif"), 0, 1});
     std::vector<KeyResourceSpec> resources;
-    for (int i = 0; i < kKeyEntries; ++i)
+    for (int i = 0; i < kKeyEntries; ++i) {
       resources.push_back({std::string("R").append(std::to_string(i)), static_cast<uint16_t>(1005 + i % 8),
                            file_locator(static_cast<uint32_t>(i % 100), static_cast<uint32_t>(i / 100))});
+      if (i + 1 == kBg2KeyEntries) write_file(bg2_sized_key_path, key_bytes(biffs, resources));
+    }
     write_file(key_path, key_bytes(biffs, resources));
 
     std::vector<BiffFileSpec> files;
@@ -146,8 +150,8 @@ struct KeyRecord {
 };
 
 // Reads the index and decodes its resource records into a flat array.
-size_t key_floor() {
-  RawFile file = read_new_buffer(inputs().key_path);
+size_t key_floor(const std::string& path) {
+  RawFile file = read_new_buffer(path);
   uint32_t count = le32_at(file.bytes.get() + 12);
   const char* record = file.bytes.get() + le32_at(file.bytes.get() + 20);
   std::unique_ptr<KeyRecord[]> records(new KeyRecord[count]);
@@ -160,8 +164,10 @@ size_t key_floor() {
   return count;
 }
 
+// Argument: entries in the index (100 000, or 41 787 as in BG2).
 void BM_Key_Load(benchmark::State& state) {
-  inputs();  // generated before the clock starts
+  const std::string& path = state.range(0) == kBg2KeyEntries ? inputs().bg2_sized_key_path
+                                                             : inputs().key_path;
   QuietCommon q;
   size_t held = 0, entries = 0;
   against_floor(
@@ -169,12 +175,12 @@ void BM_Key_Load(benchmark::State& state) {
       [&] {
         bench::HeapCounting counting;
         size_t before = live_heap_bytes();
-        KeyIndex key = load_key(q.common, inputs().key_path, load_file(q.common.out, inputs().key_path));
+        KeyIndex key = load_key(q.common, path, load_file(q.common.out, path));
         held = live_heap_bytes() - before;
         entries = key.resources.size();
-        benchmark::DoNotOptimize(key.lookup.size());
+        benchmark::DoNotOptimize(key.resources.data());
       },
-      key_floor);
+      [&] { return key_floor(path); });
   state.counters["bytes_per_entry"] = static_cast<double>(held) / static_cast<double>(entries);
 }
 
@@ -289,7 +295,7 @@ void BM_Tlk_FindString100k(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(inputs().texts.size()) * state.iterations());
 }
 
-BENCHMARK(BM_Key_Load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Key_Load)->Arg(kKeyEntries)->Arg(kBg2KeyEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Key_Lookup100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Plain_ExtractAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compressed_ExtractAll)->Unit(benchmark::kMillisecond);

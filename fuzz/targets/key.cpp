@@ -1,5 +1,9 @@
-// KEY resource index: parse, look every entry up and locate it, and write
-// the index back: what was read must read back the same.
+// KEY resource index: parse, look every entry up (each finds the last entry
+// of its name and type) and locate it, and write the index back: what was
+// read must read back the same.
+#include <map>
+#include <utility>
+
 #include "gamefiles/key_index.h"
 #include "harness.h"
 #include "support/fixture_bytes.h"
@@ -22,10 +26,14 @@ VEXMOOR_FUZZ_TARGET(data) {
   Common& common = fuzz::quiet_common();
   fuzz::accept_failures([&] {
     KeyIndex key = load_key(common, "fuzz.key", data);
+    std::map<std::pair<uint64_t, uint16_t>, size_t> last;
+    for (size_t i = 0; i < key.resources.size(); ++i)
+      last[{key.resources[i].name.packed(), key.resources[i].type_code}] = i;
     for (const KeyResourceEntry& entry : key.resources) {
       std::string extension = extension_of_type(entry.type_code);
-      fuzz::fuzz_check(lookup_resource(key, entry.name, extension) != nullptr,
-                       "an entry read from the index is not found by its name");
+      fuzz::fuzz_check(lookup_resource(key, entry.name, extension) ==
+                           &key.resources[last.at({entry.name.packed(), entry.type_code})],
+                       "an entry read from the index does not find the last of its name");
       fuzz::accept_failures([&] { locate_in_biff(key, entry.name, extension); });
     }
     Bytes written = encode_key(key);

@@ -181,8 +181,8 @@ LoadedResource find_raw(Common& common, Game& game, std::string_view name,
     // The entry's own type decides, so that a query in lower case still gets
     // the raw tiles of a tileset.
     Bytes contents = entry->type_code == kTilesetType
-                         ? extract_tileset(common.out, biff, entry->tileset_index - 1)
-                         : extract_file(common.out, biff, entry->file_index);
+                         ? extract_tileset(common.out, biff, entry->tileset_index() - 1)
+                         : extract_file(common.out, biff, entry->file_index());
     return {std::move(contents), game.directory + "/" + archive_path};
   }
 

@@ -1,6 +1,8 @@
 #include "gamefiles/key_index.h"
 
 #include <array>
+#include <iterator>
+#include <memory>
 
 #include "common/files.h"
 #include "common/format.h"
@@ -128,6 +130,37 @@ uint16_t load_le16(const char* p) {
   return v;
 }
 
+// The resource records of an index read as entries, one record at a time:
+// a list assigned from a range of these decodes each record straight into
+// its place.
+struct RecordDecoder {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = KeyResourceEntry;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const KeyResourceEntry*;
+  using reference = KeyResourceEntry;
+
+  const char* record;
+
+  KeyResourceEntry operator*() const {
+    return KeyResourceEntry::from_record(field_name(record), load_le16(record + 8),
+                                         load_le32(record + 10));
+  }
+  RecordDecoder& operator++() {
+    record += kResourceEntrySize;
+    return *this;
+  }
+  RecordDecoder operator++(int) {
+    RecordDecoder before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const RecordDecoder& other) const { return record == other.record; }
+  difference_type operator-(const RecordDecoder& other) const {
+    return (record - other.record) / static_cast<difference_type>(kResourceEntrySize);
+  }
+};
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const ResourceName& name) {
@@ -135,52 +168,35 @@ std::ostream& operator<<(std::ostream& out, const ResourceName& name) {
 }
 
 void KeyLookup::clear() {
-  slots_.clear();
-  count_ = 0;
+  heads_.clear();
+  next_.clear();
+  listed_ = 0;
 }
 
 uint64_t KeyLookup::hash(uint64_t name, uint16_t type) {
   uint64_t h = name ^ (uint64_t{type} * 0x9E3779B97F4A7C15ull);
   h ^= h >> 32;
-  h *= 0xD6E8FEB86659FD93ull;
-  h ^= h >> 32;
-  return h;
+  return h * 0xD6E8FEB86659FD93ull;
 }
 
-void KeyLookup::reserve(size_t entries, const std::vector<KeyResourceEntry>& resources) {
-  size_t slots = 16;
-  while (slots / 4 * 3 < entries) slots *= 2;
-  if (slots > slots_.size()) grow(resources, slots);
-}
-
-void KeyLookup::grow(const std::vector<KeyResourceEntry>& resources, size_t slots) {
-  std::vector<uint32_t> old = std::move(slots_);
-  slots_.assign(slots, 0);
-  size_t mask = slots - 1;
-  for (uint32_t slot : old) {
-    if (slot == 0) continue;
-    const KeyResourceEntry& entry = resources[position_of(slot)];
-    size_t i = hash(entry.name.packed(), entry.type_code) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = slot;
-  }
-}
-
-inline void KeyLookup::place(const std::vector<KeyResourceEntry>& resources, uint64_t h, uint32_t at) {
-  const KeyResourceEntry& entry = resources[at];
-  size_t mask = slots_.size() - 1;
-  for (size_t i = h & mask;; i = (i + 1) & mask) {
-    uint32_t slot = slots_[i];
-    if (slot == 0) {
-      slots_[i] = slot_of(h, at);
-      ++count_;
-      return;
-    }
-    if (!tags_agree(slot, h)) continue;
-    const KeyResourceEntry& listed = resources[position_of(slot)];
-    if (listed.type_code == entry.type_code && listed.name.packed() == entry.name.packed()) {
-      slots_[i] = slot_of(h, at);
-      return;
+void KeyLookup::rehash(const std::vector<KeyResourceEntry>& resources, size_t buckets) {
+  std::vector<uint32_t> old = std::move(heads_);
+  heads_.assign(buckets, 0);
+  // Entries of one pair share a chain, latest first: each old chain is
+  // listed again from its end, so the latest stays in front. Positions past
+  // the list (entries removed behind the table's back) are dropped.
+  std::vector<uint32_t> chain_slots;
+  listed_ = 0;
+  for (uint32_t first : old) {
+    chain_slots.clear();
+    for (uint32_t slot = first; slot != 0; slot = next_[position_of(slot)])
+      chain_slots.push_back(slot);
+    for (size_t i = chain_slots.size(); i-- > 0;) {
+      uint32_t at = position_of(chain_slots[i]);
+      if (at >= resources.size()) continue;
+      const KeyResourceEntry& entry = resources[at];
+      chain(hash(entry.name.packed(), entry.type_code), at);
+      ++listed_;
     }
   }
 }
@@ -188,55 +204,61 @@ inline void KeyLookup::place(const std::vector<KeyResourceEntry>& resources, uin
 void KeyLookup::insert(const std::vector<KeyResourceEntry>& resources, uint32_t at) {
   if (at >= kMaxEntries)
     throw Failure(format("the index cannot list more than %u resources", kMaxEntries));
-  if (slots_.empty() || count_ + 1 > slots_.size() / 4 * 3)
-    grow(resources, slots_.empty() ? 16 : slots_.size() * 2);
+  if (at < next_.size())
+    throw Failure(format("resource %u listed after resource %zu", at, next_.size() - 1));
+  if (heads_.empty()) {
+    heads_.assign(16, 0);
+  } else if (listed_ + 1 > 2 * heads_.size()) {
+    rehash(resources, 2 * listed_);
+  }
+  next_.resize(size_t{at} + 1);
   const KeyResourceEntry& entry = resources[at];
-  place(resources, hash(entry.name.packed(), entry.type_code), at);
+  chain(hash(entry.name.packed(), entry.type_code), at);
+  ++listed_;
 }
 
 void KeyLookup::insert_all(const std::vector<KeyResourceEntry>& resources) {
   if (resources.size() > kMaxEntries)
     throw Failure(format("the index cannot list more than %u resources", kMaxEntries));
-  reserve(count_ + resources.size(), resources);
-  // The table is larger than the caches and each entry touches one slot at
-  // random: the slots of the entries ahead are fetched while this one is
-  // placed, their hashes kept in a ring until their turn.
-  constexpr size_t kAhead = 16;
-  uint64_t ahead[kAhead];
+  clear();
   size_t n = resources.size();
-  size_t mask = slots_.size() - 1;
-  for (size_t i = 0; i < n && i < kAhead; ++i) {
-    ahead[i] = hash(resources[i].name.packed(), resources[i].type_code);
-    __builtin_prefetch(&slots_[ahead[i] & mask], 1);
-  }
-  for (size_t i = 0; i < n; ++i) {
-    uint64_t h = ahead[i % kAhead];
-    if (i + kAhead < n) {
-      const KeyResourceEntry& next = resources[i + kAhead];
-      uint64_t next_hash = hash(next.name.packed(), next.type_code);
-      ahead[i % kAhead] = next_hash;
-      __builtin_prefetch(&slots_[next_hash & mask], 1);
-    }
-    place(resources, h, static_cast<uint32_t>(i));
-  }
+  if (n == 0) return;
+  heads_.assign(n, 0);
+  next_.resize(n);
+  for (size_t i = 0; i < n; ++i)
+    chain(hash(resources[i].name.packed(), resources[i].type_code), static_cast<uint32_t>(i));
+  listed_ = n;
 }
 
 uint32_t KeyLookup::find(const std::vector<KeyResourceEntry>& resources, uint64_t name,
                          uint16_t type) const {
-  if (slots_.empty()) return kNone;
+  if (heads_.empty()) return kNone;
   uint64_t h = hash(name, type);
-  size_t mask = slots_.size() - 1;
-  for (size_t i = h & mask;; i = (i + 1) & mask) {
-    uint32_t slot = slots_[i];
-    if (slot == 0) return kNone;
+  for (uint32_t slot = heads_[bucket_of(h, heads_.size())]; slot != 0;
+       slot = next_[position_of(slot)]) {
     if (!tags_agree(slot, h)) continue;
     uint32_t at = position_of(slot);
     // A position past the list (entries removed behind the table's back) is
     // never reported.
-    if (at >= resources.size()) continue;
-    const KeyResourceEntry& listed = resources[at];
-    if (listed.type_code == type && listed.name.packed() == name) return at;
+    if (at < resources.size() && resources[at].type_code == type &&
+        resources[at].name.packed() == name)
+      return at;
   }
+  return kNone;
+}
+
+size_t KeyLookup::size(const std::vector<KeyResourceEntry>& resources) const {
+  // A pair counts once: at its latest entry, the one a look-up finds.
+  size_t count = 0;
+  for (uint32_t first : heads_) {
+    for (uint32_t slot = first; slot != 0; slot = next_[position_of(slot)]) {
+      uint32_t at = position_of(slot);
+      if (at < resources.size() &&
+          find(resources, resources[at].name.packed(), resources[at].type_code) == at)
+        ++count;
+    }
+  }
+  return count;
 }
 
 std::string lookup_key(std::string_view name, std::string_view extension) {
@@ -286,23 +308,15 @@ KeyIndex load_key(Common& common, const std::string& file_name, std::string_view
     if (resource_count > 0) reader.check_count(resource_offset, resource_count, kResourceEntrySize);
     if (biff_count > 0) reader.check_count(biff_offset, biff_count, kBiffEntrySize);
 
-    // The table was checked to lie inside the data: the records are decoded
-    // straight from it.
-    index.resources.reserve(resource_count);
-    const char* record = resource_count > 0 ? data.data() + resource_offset : nullptr;
-    for (uint32_t i = 0; i < resource_count; ++i, record += kResourceEntrySize) {
-      KeyResourceEntry& entry = index.resources.emplace_back();
-      entry.name = ResourceName::from_packed(field_name(record));
-      entry.type_code = load_le16(record + 8);
-      uint32_t locator = load_le32(record + 10);
-      entry.file_index = static_cast<uint16_t>(locator & 0x3FFF);
-      entry.tileset_index = static_cast<uint8_t>((locator >> 14) & 0x3F);
-      entry.biff_index = static_cast<uint16_t>(locator >> 20);
-    }
-    // A later entry of the same name and type shadows an earlier one.
     if (resource_count > KeyLookup::kMaxEntries)
       throw Failure(format("[%s] %u resources: more than the index can list (%u)",
                            file_name.c_str(), resource_count, KeyLookup::kMaxEntries));
+    // The table was checked to lie inside the data: the records are decoded
+    // straight from it into the list as it is made.
+    const char* records = resource_count > 0 ? data.data() + resource_offset : nullptr;
+    index.resources.assign(RecordDecoder{records},
+                           RecordDecoder{records + kResourceEntrySize * size_t{resource_count}});
+    // A later entry of the same name and type shadows an earlier one.
     index.lookup.insert_all(index.resources);
 
     index.biffs.reserve(biff_count);
@@ -364,15 +378,14 @@ Bytes encode_key(const KeyIndex& key) {
   out += biff_table;
   out += names;
   for (const KeyResourceEntry& entry : key.resources) {
-    if (entry.file_index > 0x3FFF || entry.tileset_index > 0x3F || entry.biff_index > 0xFFF)
+    std::optional<uint32_t> locator = entry.locator();
+    if (!locator)
       throw Failure(format("resource [%s] locator out of range: archive %d, file %d, tileset %d",
-                           std::string(entry.name).c_str(), entry.biff_index, entry.file_index,
-                           entry.tileset_index));
+                           std::string(entry.name).c_str(), entry.biff_index(),
+                           entry.file_index(), entry.tileset_index()));
     out += fit_text(entry.name, 8);
     out += le16(entry.type_code);
-    out += le32(static_cast<uint32_t>(entry.file_index) |
-                (static_cast<uint32_t>(entry.tileset_index) << 14) |
-                (static_cast<uint32_t>(entry.biff_index) << 20));
+    out += le32(*locator);
   }
   return out;
 }
@@ -440,10 +453,10 @@ const KeyResourceEntry& find_resource(const KeyIndex& key, std::string_view name
 }
 
 const std::string& archive_path_of(const KeyIndex& key, const KeyResourceEntry& entry) {
-  if (entry.biff_index >= key.biffs.size())
+  if (entry.biff_index() >= key.biffs.size())
     throw Failure(format("resource [%s.%s] names archive %d, but the KEY file lists %d archives",
                          std::string(entry.name).c_str(), extension_of_type(entry.type_code).c_str(),
-                         entry.biff_index, static_cast<int>(key.biffs.size())));
+                         entry.biff_index(), static_cast<int>(key.biffs.size())));
   // Made once per archive: every entry of an archive shares its path.
   if (key.archive_paths.size() < key.biffs.size()) {
     key.archive_paths.reserve(key.biffs.size());
@@ -454,7 +467,7 @@ const std::string& archive_path_of(const KeyIndex& key, const KeyResourceEntry& 
       key.archive_paths.push_back(std::move(path));
     }
   }
-  return key.archive_paths[entry.biff_index];
+  return key.archive_paths[entry.biff_index()];
 }
 
 BiffLocation locate_in_biff(const KeyIndex& key, std::string_view name,
@@ -462,8 +475,8 @@ BiffLocation locate_in_biff(const KeyIndex& key, std::string_view name,
   const KeyResourceEntry& entry = find_resource(key, name, extension);
   BiffLocation location;
   location.archive_path = archive_path_of(key, entry);
-  location.file_index = entry.file_index;
-  location.tileset_index = entry.tileset_index;
+  location.file_index = entry.file_index();
+  location.tileset_index = entry.tileset_index();
   return location;
 }
 

@@ -4,8 +4,8 @@
 // name, its numeric type and the archive entry holding it. `load_key` parses
 // a whole index held in memory, checking every count and offset against the
 // data; `encode_key` writes the exact inverse. Entries are flat records (the
-// name held in place, no allocation per entry) and look-ups go through an
-// open-addressing table keyed by (name as stored, type), so they stay
+// name held in place, no allocation per entry) and look-ups go through a
+// hash table over flat lists keyed by (name as stored, type), so they stay
 // constant-time for the tens of thousands of entries of a real game.
 //
 // The type table maps the 31 known codes to extensions; any other code is
@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/bytes.h"
@@ -86,19 +88,87 @@ class ResourceName {
   char text_[8] = {};  // the name, zero-padded
 };
 
-struct KeyResourceEntry {
+// An indexed resource: its name, its type and where it lives. The three
+// locator fields are held as the index file stores them (file 14 bits,
+// tileset 6 bits, archive 12 bits), with the bits of a value too wide for
+// its field kept beside them, so such an entry can be made and is refused
+// only when an index is written.
+class KeyResourceEntry {
+ public:
+  KeyResourceEntry() = default;
+  KeyResourceEntry(ResourceName name, uint16_t type_code, uint16_t file_index,
+                   uint8_t tileset_index, uint16_t biff_index)
+      : name(name), type_code(type_code),
+        wide_(static_cast<uint16_t>(file_index >> 14 | (tileset_index >> 6) << 2 |
+                                    (biff_index >> 12) << 4)),
+        locator_((uint32_t{file_index} & 0x3FFF) | (uint32_t{tileset_index} & 0x3F) << 14 |
+                 uint32_t{biff_index} << 20) {}
+  // An entry read from an index file: the locator as stored.
+  static KeyResourceEntry from_record(uint64_t packed_name, uint16_t type_code,
+                                      uint32_t locator) {
+    KeyResourceEntry entry;
+    entry.name = ResourceName::from_packed(packed_name);
+    entry.type_code = type_code;
+    entry.locator_ = locator;
+    return entry;
+  }
+
+  uint16_t file_index() const {
+    return static_cast<uint16_t>((locator_ & 0x3FFF) | (wide_ & 0x3) << 14);
+  }
+  // Counted from 1; used for TIS only.
+  uint8_t tileset_index() const {
+    return static_cast<uint8_t>((locator_ >> 14 & 0x3F) | (wide_ >> 2 & 0x3) << 6);
+  }
+  // Position in KeyIndex::biffs.
+  uint16_t biff_index() const {
+    return static_cast<uint16_t>(locator_ >> 20 | (wide_ >> 4) << 12);
+  }
+  // The locator as the index file stores it; nullopt when a field is too wide.
+  std::optional<uint32_t> locator() const {
+    if (wide_ != 0) return std::nullopt;
+    return locator_;
+  }
+
   ResourceName name;           // as stored, case preserved, at most 8 bytes
   uint16_t type_code = 0;
-  uint16_t file_index = 0;     // 14 bits
-  uint8_t tileset_index = 0;   // 6 bits, counted from 1; used for TIS only
-  uint16_t biff_index = 0;     // 12 bits: position in KeyIndex::biffs
+
+ private:
+  uint16_t wide_ = 0;     // bits past each field: file 2, tileset 2, archive 4
+  uint32_t locator_ = 0;
 };
 
-// Open addressing with linear probing from (name as stored, type) to the
-// position of an entry in the index's resource list, at most three quarters
-// full. A slot is 4 bytes: the position and 7 bits of its key's hash, so a
-// probe reads an entry only when those bits agree. The positions refer to
-// the list given to insert, and the table asks that list for the keys.
+// Grows a list of numbers without zeroing what is about to be overwritten.
+template <class T>
+struct UnzeroedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UnzeroedAllocator<U>;
+  };
+  UnzeroedAllocator() = default;
+  template <class U>
+  UnzeroedAllocator(const UnzeroedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+
+// From (name as stored, type) to the position of an entry in the index's
+// resource list; of two entries with the same pair the one listed last wins.
+// The positions refer to the list given, and the table asks that list for
+// the keys.
+//
+// Chained hashing over two flat lists: each bucket holds the slot of the
+// last entry listed in it, and each listed position the slot of the entry
+// listed before it in its bucket, so listing an entry writes two numbers
+// and reads one, whatever the data. A slot is 4 bytes: the position and 7
+// bits of its key's hash, so a look-up reads an entry only when those bits
+// agree. There are about as many buckets as entries.
 class KeyLookup {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -106,34 +176,45 @@ class KeyLookup {
   static constexpr uint32_t kMaxEntries = (1u << 25) - 1;
 
   void clear();
-  // Room for `entries` pairs without growing.
-  void reserve(size_t entries, const std::vector<KeyResourceEntry>& resources);
   // Lists position `at` under its pair; a pair listed already now names `at`.
-  // Fails past kMaxEntries.
+  // Positions are listed in increasing order: fails when `at` is not past
+  // every position listed before, and past kMaxEntries.
   void insert(const std::vector<KeyResourceEntry>& resources, uint32_t at);
-  // Lists every entry of the list in order, as insert would.
+  // Lists every entry of the list in order; what was listed before is
+  // dropped. Fails past kMaxEntries.
   void insert_all(const std::vector<KeyResourceEntry>& resources);
   // The position listed under (name packed as by ResourceName, type), or kNone.
   uint32_t find(const std::vector<KeyResourceEntry>& resources, uint64_t name,
                 uint16_t type) const;
-  // Distinct pairs listed.
-  size_t size() const { return count_; }
+  // Distinct pairs listed, counted on each call (for checks and tests).
+  size_t size(const std::vector<KeyResourceEntry>& resources) const;
 
  private:
   static uint64_t hash(uint64_t name, uint16_t type);
-  static uint32_t slot_of(uint64_t hash, uint32_t at) {
-    return static_cast<uint32_t>(hash >> 57) << 25 | (at + 1);
-  }
+  static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 25 & 0x7F); }
+  static uint32_t slot_of(uint64_t hash, uint32_t at) { return tag_of(hash) << 25 | (at + 1); }
   static uint32_t position_of(uint32_t slot) { return (slot & kMaxEntries) - 1; }
   static bool tags_agree(uint32_t slot, uint64_t hash) {
-    return (slot >> 25) == static_cast<uint32_t>(hash >> 57);
+    return (slot >> 25) == tag_of(hash);
   }
-  void grow(const std::vector<KeyResourceEntry>& resources, size_t slots);
-  // Lists `at` under its pair of hash `h`; the table has room.
-  void place(const std::vector<KeyResourceEntry>& resources, uint64_t h, uint32_t at);
+  // The hash's high 32 bits scaled to the buckets; the tag is 7 bits of
+  // its low half.
+  static uint32_t bucket_of(uint64_t hash, size_t buckets) {
+    return static_cast<uint32_t>((hash >> 32) * buckets >> 32);
+  }
+  // Lists `at` of hash `h` in front of its bucket.
+  void chain(uint64_t h, uint32_t at) {
+    uint32_t& head = heads_[bucket_of(h, heads_.size())];
+    next_[at] = head;
+    head = slot_of(h, at);
+  }
+  // Spreads what is listed over `buckets` buckets.
+  void rehash(const std::vector<KeyResourceEntry>& resources, size_t buckets);
 
-  std::vector<uint32_t> slots_;  // 0: an empty slot
-  size_t count_ = 0;
+  std::vector<uint32_t> heads_;  // per bucket, 0 for none
+  // Per position up to the last one listed; only listed positions are read.
+  std::vector<uint32_t, UnzeroedAllocator<uint32_t>> next_;
+  size_t listed_ = 0;  // entries listed, shadowed ones included
 };
 
 struct KeyIndex {

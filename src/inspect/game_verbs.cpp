@@ -33,11 +33,11 @@ Verb list_verb() {
         try {
           Biff& biff = open_archive(common, game, archive);
           bool tileset = entry.type_code == tileset_type;
-          if (tileset && entry.tileset_index >= 1 && entry.tileset_index <= biff.tilesets.size()) {
-            const BiffTilesetEntry& t = biff.tilesets[entry.tileset_index - 1u];
+          if (tileset && entry.tileset_index() >= 1 && entry.tileset_index() <= biff.tilesets.size()) {
+            const BiffTilesetEntry& t = biff.tilesets[entry.tileset_index() - 1u];
             size = std::to_string(uint64_t{t.tile_count} * t.tile_size);
-          } else if (!tileset && entry.file_index < biff.files.size()) {
-            size = std::to_string(biff.files[entry.file_index].size);
+          } else if (!tileset && entry.file_index() < biff.files.size()) {
+            size = std::to_string(biff.files[entry.file_index()].size);
           }
         } catch (const Failure&) {
           // An archive that cannot be opened leaves its entries' sizes unknown.

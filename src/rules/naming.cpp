@@ -251,9 +251,9 @@ KeyIndex build_target_index(RulesContext& ctx) {
     try {
       if (!up) throw Failure(up_failure);
       const KeyResourceEntry& entry = find_resource(source.key, link.source_name, link.type);
-      if (entry.biff_index >= source.key.biffs.size())
-        throw Failure(format("archive %d is not in the Source's KEY", entry.biff_index));
-      const KeyBiffEntry& archive = source.key.biffs[entry.biff_index];
+      if (entry.biff_index() >= source.key.biffs.size())
+        throw Failure(format("archive %d is not in the Source's KEY", entry.biff_index()));
+      const KeyBiffEntry& archive = source.key.biffs[entry.biff_index()];
       out.log_only("%s.%s is in %s\\%s\n", link.source_name.c_str(), link.type.c_str(),
                    source.directory.c_str(), archive.file_name.c_str());
 
@@ -293,7 +293,7 @@ KeyIndex build_target_index(RulesContext& ctx) {
                          link.source_name.c_str(), link.type.c_str(), link.target_name.c_str(),
                          earlier->second.c_str());
       new_resources.push_back(KeyResourceEntry{link.target_name, entry.type_code,
-                                               entry.file_index, entry.tileset_index,
+                                               entry.file_index(), entry.tileset_index(),
                                                archive_index});
     } catch (const Failure& failure) {
       out.report_error("KEY", "Cannot add %8s.%s to KEY: %s (in Source)\n",

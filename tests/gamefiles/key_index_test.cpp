@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+
 #include "support/failure_text.h"
 #include "support/fixture_bytes.h"
 #include "support/test_env.h"
@@ -38,11 +41,11 @@ TEST(KeyIndex, LoadsTablesAndReports) {
   EXPECT_EQ(key.biffs[1].location_flags, 0x10);
   ASSERT_EQ(key.resources.size(), 7u);
   const KeyResourceEntry& tis = key.resources[1];
-  EXPECT_EQ(tis.biff_index, 1);
-  EXPECT_EQ(tis.tileset_index, 2);
-  EXPECT_EQ(tis.file_index, 0);
+  EXPECT_EQ(tis.biff_index(), 1);
+  EXPECT_EQ(tis.tileset_index(), 2);
+  EXPECT_EQ(tis.file_index(), 0);
   EXPECT_EQ(key.resources[2].name, "SW1H0001");
-  EXPECT_EQ(key.resources[2].file_index, 0x3FFF);
+  EXPECT_EQ(key.resources[2].file_index(), 0x3FFF);
   EXPECT_TRUE(cc.common.timers.nested_totals().count("unmarshal KEY"));
   EXPECT_FALSE(cc.common.timers.totals().count("unmarshal KEY"));
 }
@@ -138,17 +141,52 @@ TEST(KeyIndex, NamesDifferingInCase) {
   add_resource(key, {"Spell", 1006, 1, 0, 0});
   add_resource(key, {"SPELL", 1006, 2, 0, 0});
   add_resource(key, {"Spell", 1006, 3, 0, 0});
-  EXPECT_EQ(key.lookup.size(), 2u);
-  EXPECT_EQ(lookup_resource(key, "Spell", "SPL")->file_index, 3);
-  EXPECT_EQ(lookup_resource(key, "spell", "SPL")->file_index, 2);
-  EXPECT_EQ(lookup_resource(key, "Spell", "spl")->file_index, 2);
+  EXPECT_EQ(key.lookup.size(key.resources), 2u);
+  EXPECT_EQ(lookup_resource(key, "Spell", "SPL")->file_index(), 3);
+  EXPECT_EQ(lookup_resource(key, "spell", "SPL")->file_index(), 2);
+  EXPECT_EQ(lookup_resource(key, "Spell", "spl")->file_index(), 2);
   rebuild_lookup(key);
-  EXPECT_EQ(lookup_resource(key, "Spell", "SPL")->file_index, 3);
+  EXPECT_EQ(lookup_resource(key, "Spell", "SPL")->file_index(), 3);
   // Growing the table keeps every pair findable.
   for (int i = 0; i < 5000; ++i) add_resource(key, {"N" + std::to_string(i), 1005, 0, 0, 0});
   for (int i = 0; i < 5000; i += 499)
     EXPECT_NE(lookup_resource(key, "n" + std::to_string(i), "itm"), nullptr) << i;
-  EXPECT_EQ(key.lookup.size(), 5002u);
+  EXPECT_EQ(key.lookup.size(key.resources), 5002u);
+}
+
+// Every pair finds its last entry, through a load, single additions and the
+// growth they cause; stored names cut at their first zero byte find and
+// shadow like the clean name; a pair never listed finds nothing.
+TEST(KeyIndex, LookupsFindTheLastEntryOfEachPair) {
+  const uint16_t types[] = {1005, 1009, 1011};
+  std::vector<KeyResourceSpec> specs;
+  std::map<std::pair<std::string, uint16_t>, size_t> last;
+  for (uint32_t i = 0; i < 3000; ++i) {
+    std::string name = "N" + std::to_string(i % 700);
+    // Every seventh record stores junk after the name's end.
+    std::string stored = i % 7 == 0 ? name + std::string(1, '\0') + "X" : name;
+    specs.push_back({stored, types[i % 3], file_locator(i % 4, i)});
+    last[{name, types[i % 3]}] = i;
+  }
+  CapturedCommon cc;
+  KeyIndex key = load_key(cc.common, "k", key_bytes({{"a.bif", 0, 1}}, specs));
+  for (uint16_t i = 0; i < 5000; ++i) {
+    std::string name = "N" + std::to_string(i % 900);
+    add_resource(key, {name, types[i % 2], i, 0, 0});
+    last[{name, types[i % 2]}] = key.resources.size() - 1;
+  }
+  for (const auto& [pair, position] : last) {
+    std::string extension = extension_of_type(pair.second);
+    ASSERT_EQ(lookup_resource(key, pair.first, extension), &key.resources[position])
+        << pair.first << "." << extension;
+  }
+  EXPECT_EQ(key.lookup.size(key.resources), last.size());
+  EXPECT_EQ(lookup_resource(key, "N900", "ITM"), nullptr);
+  EXPECT_EQ(lookup_resource(key, "N1", "DLG"), &key.resources[last.at({"N1", 1011})]);
+  EXPECT_EQ(lookup_resource(key, "N1", "BAM"), nullptr);
+
+  // Positions are listed in order only.
+  EXPECT_THROW(key.lookup.insert(key.resources, 10), Failure);
 }
 
 // A 256 KiB index whose archive entries all name the same 65 535 bytes: what

@@ -168,8 +168,8 @@ void index_games(RulesFixture& f, const std::string& source_dir, const std::stri
 }
 
 std::string describe(const KeyResourceEntry& e) {
-  return e.name + "/" + std::to_string(e.type_code) + "/" + std::to_string(e.file_index) + "/" +
-         std::to_string(e.biff_index);
+  return e.name + "/" + std::to_string(e.type_code) + "/" + std::to_string(e.file_index()) + "/" +
+         std::to_string(e.biff_index());
 }
 
 TEST(TargetIndex, ListsLinkedResourcesInNewArchiveEntries) {
@@ -196,7 +196,7 @@ TEST(TargetIndex, ListsLinkedResourcesInNewArchiveEntries) {
   EXPECT_EQ(resources, (std::vector<std::string>{"TGTOWN/1000/0/0", "_A/1000/3/1", "_B/4/4/2",
                                                  "_C/1000/5/1", "_A2/1000/3/1"}));
   // The lookup map stays the Target's own.
-  EXPECT_EQ(index.lookup.size(), 1u);
+  EXPECT_EQ(index.lookup.size(index.resources), 1u);
   EXPECT_EQ(f.error_file("KEY"),
             "Double-linking Source's        A.BAM (links to      _A2,       _A)\n"
             "Cannot add  MISSING.BAM to KEY: resource [MISSING.BAM] not in KEY (in Source)\n");
