@@ -65,10 +65,11 @@ Bytes load_file(Output& out, const std::string& file_name) {
       size_t length = static_cast<size_t>(size);
 #if defined(__cpp_lib_string_resize_and_overwrite)
       // Read straight into the new buffer: filling it with zeros first would
-      // touch every byte once more.
-      bytes.resize_and_overwrite(length, [&](char* buffer, size_t n) {
-        read_exactly(fd.get(), buffer, n, file_name);
-        return n;
+      // touch every byte once more. The count given to the callback is not
+      // used: some libraries pass the buffer's capacity there.
+      bytes.resize_and_overwrite(length, [&](char* buffer, size_t) {
+        read_exactly(fd.get(), buffer, length, file_name);
+        return length;
       });
 #else
       bytes.resize(length);

@@ -27,6 +27,20 @@ TEST(LoadFile, ReadsTheWholeFileAndLogsItsSize) {
   EXPECT_EQ(dir.read("t.log"), "Quarn v 128 Log\n\n\n[a.bin] loaded, 3 bytes\n");
 }
 
+// Every length reads back exactly, whatever room the new buffer is given
+// (sizes around the short-string buffer and its doubling included).
+TEST(LoadFile, EveryLengthReadsBackExactly) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  CapturedCommon c;
+  for (size_t size : {1, 14, 15, 16, 17, 24, 29, 30, 31, 32, 100, 70001}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    dir.write("f.bin", bytes);
+    EXPECT_EQ(load_file(c.common.out, "f.bin"), bytes) << size;
+  }
+}
+
 TEST(LoadFile, AnEmptyFileLoadsAfterAWarning) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
