@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,33 @@ void write_u32(Bytes& data, size_t offset, uint32_t value);
 void write_bytes(Bytes& data, size_t offset, std::string_view bytes);
 // The name fitted to 8 bytes.
 void write_resref(Bytes& data, size_t offset, std::string_view name);
+
+// Unchecked little-endian reads, for decoders of a table whose bounds were
+// checked once (the program runs on little-endian machines only).
+inline uint16_t load_le16(const char* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+inline uint32_t load_le32(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// The 8-byte name field at `p` as one number, cut at its first zero byte
+// (the bytes from it on read as zero).
+inline uint64_t load_name_field(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  // The lowest zero byte: the classic test marks it exactly (higher marks
+  // may be false, but only the lowest one is used). Its mark, isolated and
+  // moved to the byte's lowest bit, less one, keeps the bytes below it; with
+  // no zero byte the mask is all ones. No branch: names end anywhere.
+  uint64_t zeros = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+  uint64_t lowest = zeros & (0 - zeros);
+  return v & ((lowest >> 7) - 1);
+}
 
 // Little-endian texts of integers, for building buffers by appending.
 std::string le16(uint32_t value);

@@ -105,31 +105,6 @@ std::optional<uint64_t> packed_name(std::string_view name, bool upper) {
   return value;
 }
 
-// The 8-byte name field at `p` as one number, cut at its first zero byte.
-uint64_t field_name(const char* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  // The lowest zero byte: the classic test marks it exactly (higher marks
-  // may be false, but only the lowest one is used). Its mark, isolated and
-  // moved to the byte's lowest bit, less one, keeps the bytes below it; with
-  // no zero byte the mask is all ones. No branch: names end anywhere.
-  uint64_t zeros = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-  uint64_t lowest = zeros & (0 - zeros);
-  return v & ((lowest >> 7) - 1);
-}
-
-uint32_t load_le32(const char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;  // the program runs on little-endian machines only
-}
-
-uint16_t load_le16(const char* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
 // The resource records of an index read as entries, one record at a time:
 // a list assigned from a range of these decodes each record straight into
 // its place.
@@ -143,7 +118,7 @@ struct RecordDecoder {
   const char* record;
 
   KeyResourceEntry operator*() const {
-    return KeyResourceEntry::from_record(field_name(record), load_le16(record + 8),
+    return KeyResourceEntry::from_record(load_name_field(record), load_le16(record + 8),
                                          load_le32(record + 10));
   }
   RecordDecoder& operator++() {

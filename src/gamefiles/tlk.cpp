@@ -20,17 +20,7 @@ constexpr uint16_t kNewEntryFlags = 7;
 constexpr uint32_t kMaxText = 0x7FFFFFFFu;
 static_assert(sizeof(TlkEntry) == 32, "an entry is its fixed fields and a 12-byte text");
 
-uint32_t load_le32(const char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;  // the program runs on little-endian machines only
-}
 
-uint16_t load_le16(const char* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
 
 void store_le32(char* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void store_le16(char* p, uint16_t v) { std::memcpy(p, &v, 2); }

@@ -111,14 +111,7 @@ class TlkSound {
   TlkSound(const char* name) : TlkSound(std::string_view(name)) {}
   // The 8-byte field at `field`, cut at its first zero byte.
   static TlkSound from_field(const char* field) {
-    uint64_t v;
-    std::memcpy(&v, field, 8);
-    // The lowest zero byte: the classic test marks it exactly.
-    uint64_t zeros = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-    if (zeros != 0) {
-      int first = __builtin_ctzll(zeros) / 8;
-      v = first == 0 ? 0 : v & (~uint64_t{0} >> (64 - 8 * first));
-    }
+    uint64_t v = load_name_field(field);
     TlkSound sound;
     std::memcpy(sound.bytes_, &v, 8);
     return sound;
