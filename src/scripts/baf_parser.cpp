@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "common/error.h"
@@ -130,24 +131,30 @@ class BafParser {
   }
 
   Script script() {
-    Script s;
-    while (token_.kind == BafToken::If) block(s.blocks.emplace_back());
-    expect_end();
-    return s;
+    return settled([&] {
+      Script s;
+      while (token_.kind == BafToken::If) block(s.blocks.emplace_back());
+      expect_end();
+      return s;
+    });
   }
 
   std::vector<Trigger> triggers() {
-    std::vector<Trigger> list;
-    trigger_list(list);
-    expect_end();
-    return list;
+    return settled([&] {
+      std::vector<Trigger> list;
+      trigger_list(list);
+      expect_end();
+      return list;
+    });
   }
 
   std::vector<Action> actions() {
-    std::vector<Action> list;
-    action_list(list);
-    expect_end();
-    return list;
+    return settled([&] {
+      std::vector<Action> list;
+      action_list(list);
+      expect_end();
+      return list;
+    });
   }
 
  private:
@@ -163,11 +170,31 @@ class BafParser {
     int& depth_;
   };
 
+  // Runs `read` and leaves the parse context where the lexer stopped, on
+  // every path out: a caller that catches the failure reports it there.
+  template <class Read>
+  std::invoke_result_t<Read> settled(Read read) {
+    try {
+      std::invoke_result_t<Read> result = read();
+      lexer_.settle();
+      return result;
+    } catch (...) {
+      lexer_.settle();
+      throw;
+    }
+  }
+
+  // The parse stack with its context at the current token, for a report.
+  ParseStack& positioned() {
+    lexer_.settle();
+    return parse_;
+  }
+
   void advance() { lexer_.next(token_); }
   bool at(BafToken kind) const { return token_.kind == kind; }
 
   [[noreturn]] void syntax_error(const char* expected) {
-    const ParseContext* c = parse_.top_context();
+    const ParseContext* c = positioned().top_context();
     std::string found = at(BafToken::End) ? std::string(token_name(BafToken::End))
                                           : std::string("[").append(token_.text).append("]");
     throw SyntaxFailure(format("syntax error at line %d: expected %s, found %s", c ? c->line : 0,
@@ -182,7 +209,7 @@ class BafParser {
     if (!at(BafToken::End)) syntax_error(token_name(BafToken::End));
   }
 
-  void recoverable(const std::string& message) { parse_.report("PARSE", message); }
+  void recoverable(const std::string& message) { positioned().report("PARSE", message); }
 
   // Each part is read into its place in its list: a script's records are
   // large, and moving them costs as much as reading them.
@@ -226,7 +253,7 @@ class BafParser {
     if (!at(BafToken::Symbol)) syntax_error("a trigger name");
     std::string_view name = token_.text;
     const IdsEntry* entry = table(triggers_, "TRIGGER").find_symbol(name);
-    if (!entry) parse_.parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
+    if (!entry) positioned().parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
     advance();
     std::vector<SourceArg>& written = written_at(depth_);
     call_arguments(written);
@@ -266,7 +293,7 @@ class BafParser {
     if (!at(BafToken::Symbol)) syntax_error("an action name");
     std::string_view name = token_.text;
     const IdsEntry* entry = table(actions_, "ACTION").find_symbol(name);
-    if (!entry) parse_.parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
+    if (!entry) positioned().parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
     advance();
     std::vector<SourceArg>& written = written_at(depth_);
     call_arguments(written);
@@ -336,9 +363,9 @@ class BafParser {
         advance();
         return a;
       case BafToken::Tilde:
-        parse_.parse_error(format("unable to resolve TLK string ~%s~", std::string(token_.text).c_str()));
+        positioned().parse_error(format("unable to resolve TLK string ~%s~", std::string(token_.text).c_str()));
       case BafToken::Translation:
-        parse_.parse_error(format("unable to resolve translation string @%d", token_.number));
+        positioned().parse_error(format("unable to resolve translation string @%d", token_.number));
       case BafToken::LBracket:
         a.kind = SourceArg::Kind::Bracket;
         advance();
@@ -385,7 +412,7 @@ class BafParser {
   }
 
   [[noreturn]] void mismatch(std::string_view name, const IdsParameter& p) {
-    parse_.parse_error(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\".",
+    positioned().parse_error(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\".",
                               p.param_name.c_str(), std::string(name).c_str(),
                               arg_type_name(p.param_type)));
   }
@@ -471,7 +498,7 @@ class BafParser {
         set_specifiers(o, a.items);
         return;
       case K::Number:
-        parse_.parse_error(format(
+        positioned().parse_error(format(
             "expecting compound object specifier or [bracket.object.specifier], got integer %d",
             a.number));
       case K::Call: {
@@ -506,7 +533,7 @@ class BafParser {
       const char* file = specifier_file_name(has_subrace, position);
       const IdsEntry* e = specifier_table(position, file).find_symbol(item.symbol);
       if (!e)
-        parse_.parse_error(
+        positioned().parse_error(
             format("unknown object %s specifier [%s]", file, std::string(item.symbol).c_str()));
       specifier_at(o, has_subrace, position) = e->number;
     }
