@@ -88,9 +88,27 @@ void BafLexer::next(BafLexeme& t) {
     at_end_ = true;
     return;
   }
-  if (!read_token(t)) invalid();
-  if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde)
-    newlines_ += static_cast<size_t>(std::count(t.text.begin(), t.text.end(), '\n'));
+  // Punctuation and words, most of the tokens, here; the others apart.
+  const char* data = text_.data();
+  const size_t start = pos_;
+  char c = data[start];
+  if (BafToken punctuation = kPunctuation[static_cast<unsigned char>(c)];
+      punctuation != BafToken::End) {
+    t.kind = punctuation;
+    t.text = std::string_view(data + start, 1);
+    pos_ = start + 1;
+  } else if (is_ascii_letter(c)) {
+    const size_t size = text_.size();
+    size_t end = start + 1;
+    while (end < size && is_word_char(data[end])) ++end;
+    pos_ = end;
+    t.text = std::string_view(data + start, end - start);
+    t.kind = keyword_of(t.text);
+  } else {
+    if (!read_token(t)) invalid();
+    if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde)
+      newlines_ += static_cast<size_t>(std::count(t.text.begin(), t.text.end(), '\n'));
+  }
 }
 
 bool BafLexer::skip_quietly_past_blanks() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -23,13 +24,16 @@ struct BracketItem {
   std::string_view symbol;
 };
 
-// One argument as written, before it is matched to its parameter.
+// One argument as written, before it is matched to its parameter. A call's
+// argument and a bracket's items are kept by the parser for the statement
+// being read (see `StatementRoom`), so an argument owns nothing.
 struct SourceArg {
   enum class Kind { Symbol, Call, Number, Quoted, Bracket } kind = Kind::Symbol;
   std::string_view text;  // symbol, call name or quoted text
   int32_t number = 0;
-  std::unique_ptr<SourceArg> inner;  // the call's argument
-  std::vector<BracketItem> items;
+  uint32_t inner = 0;        // the call's argument, in the parser's `inner_args_`
+  uint32_t items_begin = 0;  // the bracket's items, in the parser's `bracket_items_`
+  uint32_t items_count = 0;
 };
 
 const char* token_name(BafToken kind) {
@@ -245,6 +249,7 @@ class BafParser {
 
   // Fills `t`, a new trigger.
   void trigger(Trigger& t) {
+    StatementRoom room(*this);
     bool negated = false;
     if (at(BafToken::Bang)) {
       negated = true;
@@ -273,6 +278,7 @@ class BafParser {
   // Fills `a`, a new action.
   void action(Action& a) {
     Nesting nesting(depth_);
+    StatementRoom room(*this);
     if (at(BafToken::ActionOverride)) {
       advance();
       expect(BafToken::LParen);
@@ -282,9 +288,10 @@ class BafParser {
       if (at(BafToken::RParen)) advance();
       static const std::vector<IdsParameter> kActorSignature = {
           {ArgType::Object, "Actor", ""}};
-      std::vector<SourceArg> written;
-      written.push_back(std::move(actor));
-      TypedList list;
+      // The lists of this depth: the action inside used the next ones.
+      std::vector<SourceArg>& written = written_at(depth_);
+      written.assign(1, actor);
+      TypedList& list = typed_at(depth_);
       match("ActionOverride", written, kActorSignature, list);
       a.actor = ObjectSpec{};  // an inner override's performer gives way
       list.next_object(a.actor);
@@ -337,12 +344,14 @@ class BafParser {
         if (at(BafToken::LParen)) {
           advance();
           a.kind = SourceArg::Kind::Call;
-          a.inner = std::make_unique<SourceArg>();
+          SourceArg inner;
           if (at(BafToken::RParen)) {
-            a.inner->text = "Myself";
+            inner.text = "Myself";
           } else {
-            *a.inner = argument();
+            inner = argument();
           }
+          a.inner = static_cast<uint32_t>(inner_args_.size());
+          inner_args_.push_back(inner);
           expect(BafToken::RParen);
         }
         return a;
@@ -369,13 +378,15 @@ class BafParser {
       case BafToken::LBracket:
         a.kind = SourceArg::Kind::Bracket;
         advance();
+        a.items_begin = static_cast<uint32_t>(bracket_items_.size());
         if (!at(BafToken::RBracket)) {
-          a.items.push_back(bracket_item());
+          bracket_items_.push_back(bracket_item());
           while (at(BafToken::Dot)) {
             advance();
-            a.items.push_back(bracket_item());
+            bracket_items_.push_back(bracket_item());
           }
         }
+        a.items_count = static_cast<uint32_t>(bracket_items_.size()) - a.items_begin;
         expect(BafToken::RBracket);
         return a;
       default:
@@ -419,6 +430,7 @@ class BafParser {
 
   ArgValue convert(std::string_view name, const SourceArg& a, const IdsParameter& p) {
     using K = SourceArg::Kind;
+    std::span<const BracketItem> items = this->items(a);
     switch (p.param_type) {
       case ArgType::Object:
         if (a.kind == K::Symbol || a.kind == K::Call) return compound_object(a);
@@ -429,7 +441,7 @@ class BafParser {
         }
         if (a.kind == K::Bracket) {
           ObjectSpec o;
-          set_specifiers(o, a.items);
+          set_specifiers(o, items);
           return o;
         }
         mismatch(name, p);
@@ -452,14 +464,14 @@ class BafParser {
           std::optional<int64_t> v = integer_literal(a.text);
           return v ? static_cast<int32_t>(static_cast<uint32_t>(*v)) : 0;
         }
-        if (a.kind == K::Bracket && a.items.size() == 1 && !a.items[0].is_number &&
+        if (a.kind == K::Bracket && items.size() == 1 && !items[0].is_number &&
             !p.param_ids.empty())
-          return integer_by_ids(name, a.items[0].symbol, p.param_ids);
+          return integer_by_ids(name, items[0].symbol, p.param_ids);
         mismatch(name, p);
       case ArgType::Point:
-        if (a.kind == K::Bracket && a.items.size() == 2 && a.items[0].is_number &&
-            a.items[1].is_number)
-          return Point{a.items[0].number, a.items[1].number};
+        if (a.kind == K::Bracket && items.size() == 2 && items[0].is_number &&
+            items[1].is_number)
+          return Point{items[0].number, items[1].number};
         mismatch(name, p);
       case ArgType::Action:
         mismatch(name, p);
@@ -495,14 +507,14 @@ class BafParser {
         o.name = a.text;
         return;
       case K::Bracket:
-        set_specifiers(o, a.items);
+        set_specifiers(o, items(a));
         return;
       case K::Number:
         positioned().parse_error(format(
             "expecting compound object specifier or [bracket.object.specifier], got integer %d",
             a.number));
       case K::Call: {
-        fill_compound(o, *a.inner, counter);
+        fill_compound(o, inner_args_[a.inner], counter);
         if (counter < 0) throw Failure("assign to unknown compound position");
         o.identifiers[4 - counter] = object_function(a.text);
         --counter;
@@ -519,7 +531,7 @@ class BafParser {
     return e->number;
   }
 
-  void set_specifiers(ObjectSpec& o, const std::vector<BracketItem>& items) {
+  void set_specifiers(ObjectSpec& o, std::span<const BracketItem> items) {
     bool has_subrace = game_.has_subrace();
     int count = specifier_count(has_subrace);
     for (size_t i = 0; i < items.size(); ++i) {
@@ -537,6 +549,27 @@ class BafParser {
             format("unknown object %s specifier [%s]", file, std::string(item.symbol).c_str()));
       specifier_at(o, has_subrace, position) = e->number;
     }
+  }
+
+  // The room a statement takes for the arguments of its calls and their
+  // bracket items, given back when the statement is read; an override's
+  // actor stays while the statement inside it is read.
+  struct StatementRoom {
+    explicit StatementRoom(BafParser& parser)
+        : parser_(parser),
+          inner_args_(parser.inner_args_.size()),
+          bracket_items_(parser.bracket_items_.size()) {}
+    ~StatementRoom() {
+      parser_.inner_args_.resize(inner_args_);
+      parser_.bracket_items_.resize(bracket_items_);
+    }
+    BafParser& parser_;
+    size_t inner_args_;
+    size_t bracket_items_;
+  };
+
+  std::span<const BracketItem> items(const SourceArg& a) const {
+    return std::span<const BracketItem>(bracket_items_).subspan(a.items_begin, a.items_count);
   }
 
   // Argument lists by call depth, kept from call to call so that their room
@@ -580,6 +613,8 @@ class BafParser {
   std::vector<std::pair<std::string, const IdsTable*>> optional_tables_;
   // Deques: a reference to one list stays valid while deeper ones are added.
   std::deque<std::vector<SourceArg>> written_pool_;
+  std::vector<SourceArg> inner_args_;
+  std::vector<BracketItem> bracket_items_;
   std::deque<TypedList> typed_pool_;
 };
 
