@@ -21,14 +21,13 @@ constexpr std::array<bool, 256> kWordChars = [] {
 
 bool is_word_char(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
 
-// Letters compared without regard to case; `upper` is in capitals.
-bool is_keyword(std::string_view word, std::string_view upper) {
-  if (word.size() != upper.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
+// Letters compared without regard to case; `upper` is in capitals and as
+// long as the word. Clearing the bit that tells a small letter from its
+// capital turns no other byte into a capital letter.
+template <size_t N>
+bool is_keyword(std::string_view word, const char (&upper)[N]) {
+  for (size_t i = 0; i + 1 < N; ++i)
+    if ((word[i] & ~0x20) != upper[i]) return false;
   return true;
 }
 
@@ -186,7 +185,8 @@ bool BafLexer::read_token(BafLexeme& t) {
     bool negative = c == '-';
     if (negative) ++pos_;
     uint32_t base = 10;
-    if (text_.substr(pos_, 2) == "0x" && pos_ + 2 < text_.size() && is_ascii_digit(text_[pos_ + 2])) {
+    if (pos_ + 2 < text_.size() && text_[pos_] == '0' && text_[pos_ + 1] == 'x' &&
+        is_ascii_digit(text_[pos_ + 2])) {
       base = 16;
       pos_ += 2;
     }

@@ -1,7 +1,6 @@
 #include "scripts/baf_parser.h"
 
 #include <array>
-#include <deque>
 #include <memory>
 #include <span>
 #include <type_traits>
@@ -72,6 +71,7 @@ class TypedList {
   void clear() {
     args.clear();
     taken.clear();
+    joined_count_ = joined_next_ = 0;
   }
   void push_back(ArgType type, ArgValue&& value) {
     args.push_back(TypedArg{type, std::move(value)});
@@ -94,12 +94,16 @@ class TypedList {
     return v ? std::get<int32_t>(*v) : 0;
   }
   std::string next_string() {
+    if (joined_next_ < joined_count_) return std::move(joined_[joined_next_++]);
     ArgValue* v = take(ArgType::String);
     return v ? std::get<std::string>(std::move(*v)) : std::string();
   }
   // The next values straight into their fields, which are new (empty).
   void next_string(std::string& into) {
-    if (ArgValue* v = take(ArgType::String)) into = std::get<std::string>(std::move(*v));
+    if (joined_next_ < joined_count_)
+      into = std::move(joined_[joined_next_++]);
+    else if (ArgValue* v = take(ArgType::String))
+      into = std::get<std::string>(std::move(*v));
   }
   void next_object(ObjectSpec& into) {
     if (ArgValue* v = take(ArgType::Object)) into = std::get<ObjectSpec>(std::move(*v));
@@ -110,21 +114,23 @@ class TypedList {
   }
 
   // Codes that keep scope and name in one string get them joined, scope
-  // first, at the front of the list.
+  // first, and taken before the strings left in the list.
   void join_packed_strings(int32_t id) {
     int packed = packed_string_count(id);
     if (packed == 0) return;
-    std::array<std::string, 2> joined;  // no code packs more than two
-    for (int i = 0; i < packed && i < 2; ++i) {
+    int count = std::min(packed, 2);  // no code packs more than two
+    for (int i = 0; i < count; ++i) {
       std::string name = next_string();
       std::string scope = next_string();
-      joined[static_cast<size_t>(i)] = std::move(scope.append(name));
+      joined_[static_cast<size_t>(i)] = std::move(scope.append(name));
     }
-    for (int i = std::min(packed, 2) - 1; i >= 0; --i) {
-      args.insert(args.begin(), TypedArg{ArgType::String, std::move(joined[static_cast<size_t>(i)])});
-      taken.insert(taken.begin(), 0);
-    }
+    joined_count_ = count;
   }
+
+ private:
+  std::array<std::string, 2> joined_;
+  int joined_count_ = 0;
+  int joined_next_ = 0;
 };
 
 class BafParser {
@@ -574,14 +580,8 @@ class BafParser {
 
   // Argument lists by call depth, kept from call to call so that their room
   // is reused.
-  std::vector<SourceArg>& written_at(int depth) {
-    while (written_pool_.size() <= static_cast<size_t>(depth)) written_pool_.emplace_back();
-    return written_pool_[static_cast<size_t>(depth)];
-  }
-  TypedList& typed_at(int depth) {
-    while (typed_pool_.size() <= static_cast<size_t>(depth)) typed_pool_.emplace_back();
-    return typed_pool_[static_cast<size_t>(depth)];
-  }
+  std::vector<SourceArg>& written_at(int depth) { return written_pool_[static_cast<size_t>(depth)]; }
+  TypedList& typed_at(int depth) { return typed_pool_[static_cast<size_t>(depth)]; }
 
   // The identifier tables, each asked of the game once per parse, when the
   // text first needs it.
@@ -611,11 +611,12 @@ class BafParser {
   const IdsTable* objects_ = nullptr;
   std::array<const IdsTable*, 16> specifiers_{};
   std::vector<std::pair<std::string, const IdsTable*>> optional_tables_;
-  // Deques: a reference to one list stays valid while deeper ones are added.
-  std::deque<std::vector<SourceArg>> written_pool_;
+  // One list of each per depth a call can have (nesting is bounded), so a
+  // reference to one stays valid while deeper ones are used.
+  std::array<std::vector<SourceArg>, kMaxBafNesting + 1> written_pool_;
+  std::array<TypedList, kMaxBafNesting + 1> typed_pool_;
   std::vector<SourceArg> inner_args_;
   std::vector<BracketItem> bracket_items_;
-  std::deque<TypedList> typed_pool_;
 };
 
 }  // namespace
