@@ -102,11 +102,13 @@ void BafLexer::next(BafLexeme& t) {
     while (end < size && is_word_char(data[end])) ++end;
     pos_ = end;
     t.text = std::string_view(data + start, end - start);
-    t.kind = keyword_of(t.text);
+    t.kind = keyword_of(std::string_view(data + start, end - start));
   } else {
     if (!read_token(t)) invalid();
-    if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde)
-      newlines_ += static_cast<size_t>(std::count(t.text.begin(), t.text.end(), '\n'));
+    if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde) {
+      std::string_view inner = t.text;
+      newlines_ += static_cast<size_t>(std::count(inner.begin(), inner.end(), '\n'));
+    }
   }
 }
 

@@ -48,9 +48,25 @@ enum class BafToken {
   Hash,
 };
 
+// A token's text, kept as its first and past-the-end bytes and read as a
+// view. A parser copies it right after the lexer wrote it: as a
+// std::string_view it would be written as two words and read back as one
+// wide move, which the processor cannot take from the pending writes and
+// waits for.
+class BafText {
+ public:
+  BafText() = default;
+  BafText(std::string_view text) : begin_(text.data()), end_(text.data() + text.size()) {}
+  operator std::string_view() const { return {begin_, static_cast<size_t>(end_ - begin_)}; }
+
+ private:
+  const char* begin_ = nullptr;
+  const char* end_ = nullptr;
+};
+
 struct BafLexeme {
   BafToken kind = BafToken::End;
-  std::string_view text;  // as written, inside the lexed text; the contents for strings
+  BafText text;  // as written, inside the lexed text; the contents for strings
   int32_t number = 0;
 };
 
