@@ -87,7 +87,15 @@ void BafLexer::next(BafLexeme& t) {
     at_end_ = true;
     return;
   }
-  // Punctuation and words, most of the tokens, here; the others apart.
+  if (read_common_token(t)) return;
+  if (!read_other_token(t)) invalid();
+  if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde) {
+    std::string_view inner = t.text;
+    newlines_ += static_cast<size_t>(std::count(inner.begin(), inner.end(), '\n'));
+  }
+}
+
+inline bool BafLexer::read_common_token(BafLexeme& t) {
   const char* data = text_.data();
   const size_t start = pos_;
   char c = data[start];
@@ -96,21 +104,20 @@ void BafLexer::next(BafLexeme& t) {
     t.kind = punctuation;
     t.text = std::string_view(data + start, 1);
     pos_ = start + 1;
-  } else if (is_ascii_letter(c)) {
-    const size_t size = text_.size();
-    size_t end = start + 1;
-    while (end < size && is_word_char(data[end])) ++end;
-    pos_ = end;
-    t.text = std::string_view(data + start, end - start);
-    t.kind = keyword_of(std::string_view(data + start, end - start));
-  } else {
-    if (!read_token(t)) invalid();
-    if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde) {
-      std::string_view inner = t.text;
-      newlines_ += static_cast<size_t>(std::count(inner.begin(), inner.end(), '\n'));
-    }
+    return true;
   }
+  if (!is_ascii_letter(c)) return false;
+  // Scanned with a local index: the bytes read could alias the member.
+  const size_t size = text_.size();
+  size_t end = start + 1;
+  while (end < size && is_word_char(data[end])) ++end;
+  pos_ = end;
+  t.text = std::string_view(data + start, end - start);
+  t.kind = keyword_of(std::string_view(data + start, end - start));
+  return true;
 }
+
+bool BafLexer::read_token(BafLexeme& t) { return read_common_token(t) || read_other_token(t); }
 
 bool BafLexer::skip_quietly_past_blanks() {
   // A local index: the bytes read could alias the member.
@@ -162,21 +169,10 @@ bool BafLexer::skip_quietly_past_blanks() {
   return at < size;
 }
 
-bool BafLexer::read_token(BafLexeme& t) {
+bool BafLexer::read_other_token(BafLexeme& t) {
   size_t start = pos_;
   char c = text_[pos_];
-  // Words and punctuation first: they are most of the tokens.
-  if (is_ascii_letter(c)) {
-    // Scanned with a local index: the bytes read could alias the member.
-    size_t end = pos_ + 1;
-    while (end < text_.size() && is_word_char(text_[end])) ++end;
-    pos_ = end;
-    t.kind = keyword_of(text_.substr(start, pos_ - start));
-  } else if (BafToken punctuation = kPunctuation[static_cast<unsigned char>(c)];
-             punctuation != BafToken::End) {
-    t.kind = punctuation;
-    ++pos_;
-  } else if (c == '"' || c == '~') {
+  if (c == '"' || c == '~') {
     size_t end = text_.find(c, pos_ + 1);
     if (end == std::string_view::npos) return false;
     t.kind = c == '"' ? BafToken::Quoted : BafToken::Tilde;

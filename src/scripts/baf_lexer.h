@@ -98,8 +98,11 @@ class BafLexer : private LexInput {
   bool skip_quietly_past_blanks();
   // The token at the position, which is no blank or comment, into `t`, and
   // the position past it; false, with the position where the token would
-  // start, when the character there starts none.
+  // start, when the character there starts none. Punctuation and words,
+  // most of the tokens, are read apart from the others.
   bool read_token(BafLexeme& t);
+  bool read_common_token(BafLexeme& t);
+  bool read_other_token(BafLexeme& t);
   // Settles, notes the character at the position and fails with "invalid
   // character".
   [[noreturn]] void invalid();
