@@ -164,6 +164,34 @@ TEST(BafLexer, SettledPositionsAreThoseOfNotingEveryToken) {
   }
 }
 
+// Texts put together from the pieces that move positions in their own ways,
+// in an order drawn from a fixed seed: each is compared as those above.
+TEST(BafLexer, SettledPositionsHoldOnMixedTexts) {
+  const std::array<std::string_view, 22> pieces = {
+      "\n", "\r\n", "\t", " ", "  ", "\f", "/*", "*/", "//", "\"", "~", "x", "Wait", "(",
+      ")",  "12",   "-3", "0x1", "@4", ".", "#", "\t\t"};
+  uint32_t seed = 12345;
+  auto draw = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    for (uint32_t n = 1 + draw(30); n > 0; --n) text += pieces[draw(pieces.size())];
+    std::vector<std::string> noted = noted_states(text, 3, 5);
+    for (size_t every : {size_t{1}, size_t{4}, size_t{1000}}) {
+      SCOPED_TRACE(format("[%s] settled every %zu", text.c_str(), every));
+      std::vector<std::string> settled = settled_states(text, 3, 5, every);
+      ASSERT_EQ(settled.size(), noted.size());
+      for (size_t i = 0; i < noted.size(); ++i) {
+        if (!settled[i].empty()) {
+          ASSERT_EQ(settled[i], noted[i]) << "after token " << i + 1;
+        }
+      }
+    }
+  }
+}
+
 TEST(BafLexer, WithoutAContextNothingIsNoted) {
   CapturedCommon c;
   BafLexer lexer(c.common.parse, "Wait(1)\n\tWait(2)");
