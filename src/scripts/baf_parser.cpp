@@ -264,7 +264,8 @@ class BafParser {
     if (!at(BafToken::Symbol)) syntax_error("a trigger name");
     std::string_view name = token_.text;
     const IdsEntry* entry = table(triggers_, "TRIGGER").find_symbol(name);
-    if (!entry) positioned().parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
+    if (!entry)
+      positioned().parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
     advance();
     std::vector<SourceArg>& written = written_at(depth_);
     call_arguments(written);
@@ -306,7 +307,8 @@ class BafParser {
     if (!at(BafToken::Symbol)) syntax_error("an action name");
     std::string_view name = token_.text;
     const IdsEntry* entry = table(actions_, "ACTION").find_symbol(name);
-    if (!entry) positioned().parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
+    if (!entry)
+      positioned().parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
     advance();
     std::vector<SourceArg>& written = written_at(depth_);
     call_arguments(written);
@@ -378,7 +380,8 @@ class BafParser {
         advance();
         return a;
       case BafToken::Tilde:
-        positioned().parse_error(format("unable to resolve TLK string ~%s~", std::string(token_.text).c_str()));
+        positioned().parse_error(
+            format("unable to resolve TLK string ~%s~", std::string(token_.text).c_str()));
       case BafToken::Translation:
         positioned().parse_error(format("unable to resolve translation string @%d", token_.number));
       case BafToken::LBracket:
@@ -429,9 +432,9 @@ class BafParser {
   }
 
   [[noreturn]] void mismatch(std::string_view name, const IdsParameter& p) {
-    positioned().parse_error(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\".",
-                              p.param_name.c_str(), std::string(name).c_str(),
-                              arg_type_name(p.param_type)));
+    positioned().parse_error(
+        format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\".",
+               p.param_name.c_str(), std::string(name).c_str(), arg_type_name(p.param_type)));
   }
 
   ArgValue convert(std::string_view name, const SourceArg& a, const IdsParameter& p) {
@@ -580,7 +583,9 @@ class BafParser {
 
   // Argument lists by call depth, kept from call to call so that their room
   // is reused.
-  std::vector<SourceArg>& written_at(int depth) { return written_pool_[static_cast<size_t>(depth)]; }
+  std::vector<SourceArg>& written_at(int depth) {
+    return written_pool_[static_cast<size_t>(depth)];
+  }
   TypedList& typed_at(int depth) { return typed_pool_[static_cast<size_t>(depth)]; }
 
   // The identifier tables, each asked of the game once per parse, when the

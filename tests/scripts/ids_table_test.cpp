@@ -128,13 +128,14 @@ TEST(IdsTable, SymbolsByExactSpellingThenByCapitals) {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
       if (it->symbol == symbol) return &table.entries()[it->number];
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-      if (to_upper_latin1(it->symbol) == to_upper_latin1(symbol)) return &table.entries()[it->number];
+      if (to_upper_latin1(it->symbol) == to_upper_latin1(symbol))
+        return &table.entries()[it->number];
     return nullptr;
   };
   for (const char* symbol :
        {"Race", "RACE", "race", "rACE", "\xE9t\xE9", "\xC9T\xC9", "\xE9T\xC9", "", "A_B", "a_B",
-        "\xF7", "\xD7", "longerthaneightbytes", "LongerThanEightBytes", "LONGERTHANEIGHTBYTEs", "s7",
-        "S299", "s300", "Rac", "Races", "A\x7F" "B"}) {
+        "\xF7", "\xD7", "longerthaneightbytes", "LongerThanEightBytes", "LONGERTHANEIGHTBYTEs",
+        "s7", "S299", "s300", "Rac", "Races", "A\x7F" "B"}) {
     SCOPED_TRACE(symbol);
     EXPECT_EQ(table.find_symbol(symbol), by_walk(symbol));
   }
