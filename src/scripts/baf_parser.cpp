@@ -61,57 +61,42 @@ const char* token_name(BafToken kind) {
   return "a token";
 }
 
-// Typed values of one call, taken out by type in order. A value taken is
-// marked, not removed, so taking moves nothing else.
+// Typed values of one call, taken out in order by type: one queue per type,
+// so a value is neither looked for nor moved more than once.
 class TypedList {
  public:
-  std::vector<TypedArg> args;
-  std::vector<char> taken;  // parallel to args
-
   void clear() {
-    args.clear();
-    taken.clear();
+    integers_.clear();
+    strings_.clear();
+    objects_.clear();
+    points_.clear();
+    next_integer_ = next_string_ = next_object_ = next_point_ = 0;
     joined_count_ = joined_next_ = 0;
   }
-  void push_back(ArgType type, ArgValue&& value) {
-    args.push_back(TypedArg{type, std::move(value)});
-    taken.push_back(0);
-  }
+  void add_integer(int32_t value) { integers_.push_back(value); }
+  void add_string(std::string_view value) { strings_.emplace_back(value); }
+  ObjectSpec& new_object() { return objects_.emplace_back(); }
+  void add_point(Point value) { points_.push_back(value); }
 
-  // The first value of the type not yet taken, marked taken; nullptr when
-  // none is left. The caller moves the value out.
-  ArgValue* take(ArgType type) {
-    for (size_t i = 0; i < args.size(); ++i) {
-      if (!taken[i] && args[i].type == type) {
-        taken[i] = 1;
-        return &args[i].value;
-      }
-    }
-    return nullptr;
-  }
+  // The next value of each type; the type's default when none is left.
   int32_t next_integer() {
-    ArgValue* v = take(ArgType::Integer);
-    return v ? std::get<int32_t>(*v) : 0;
+    return next_integer_ < integers_.size() ? integers_[next_integer_++] : 0;
   }
   std::string next_string() {
     if (joined_next_ < joined_count_) return std::move(joined_[joined_next_++]);
-    ArgValue* v = take(ArgType::String);
-    return v ? std::get<std::string>(std::move(*v)) : std::string();
+    return next_string_ < strings_.size() ? std::move(strings_[next_string_++]) : std::string();
   }
   // The next values straight into their fields, which are new (empty).
   void next_string(std::string& into) {
     if (joined_next_ < joined_count_)
       into = std::move(joined_[joined_next_++]);
-    else if (ArgValue* v = take(ArgType::String))
-      into = std::get<std::string>(std::move(*v));
+    else if (next_string_ < strings_.size())
+      into = std::move(strings_[next_string_++]);
   }
   void next_object(ObjectSpec& into) {
-    if (ArgValue* v = take(ArgType::Object)) into = std::get<ObjectSpec>(std::move(*v));
+    if (next_object_ < objects_.size()) into = std::move(objects_[next_object_++]);
   }
-  Point next_point() {
-    ArgValue* v = take(ArgType::Point);
-    return v ? std::get<Point>(*v) : Point{};
-  }
+  Point next_point() { return next_point_ < points_.size() ? points_[next_point_++] : Point{}; }
 
   // Codes that keep scope and name in one string get them joined, scope
   // first, and taken before the strings left in the list.
@@ -128,6 +113,14 @@ class TypedList {
   }
 
  private:
+  std::vector<int32_t> integers_;
+  std::vector<std::string> strings_;
+  std::vector<ObjectSpec> objects_;
+  std::vector<Point> points_;
+  size_t next_integer_ = 0;
+  size_t next_string_ = 0;
+  size_t next_object_ = 0;
+  size_t next_point_ = 0;
   std::array<std::string, 2> joined_;
   int joined_count_ = 0;
   int joined_next_ = 0;
@@ -423,8 +416,7 @@ class BafParser {
              const std::vector<IdsParameter>& parameters, TypedList& list) {
     list.clear();
     size_t n = std::min(written.size(), parameters.size());
-    for (size_t i = 0; i < n; ++i)
-      list.push_back(parameters[i].param_type, convert(name, written[i], parameters[i]));
+    for (size_t i = 0; i < n; ++i) convert(name, written[i], parameters[i], list);
     if (written.size() < parameters.size())
       recoverable(format("Not enough arguments to [%s]. Recovering.", std::string(name).c_str()));
     else if (written.size() > parameters.size())
@@ -437,50 +429,48 @@ class BafParser {
                p.param_name.c_str(), std::string(name).c_str(), arg_type_name(p.param_type)));
   }
 
-  ArgValue convert(std::string_view name, const SourceArg& a, const IdsParameter& p) {
+  // The value of the parameter, added to the list.
+  void convert(std::string_view name, const SourceArg& a, const IdsParameter& p,
+               TypedList& list) {
     using K = SourceArg::Kind;
     std::span<const BracketItem> items = this->items(a);
     switch (p.param_type) {
       case ArgType::Object:
-        if (a.kind == K::Symbol || a.kind == K::Call) return compound_object(a);
+        if (a.kind == K::Symbol || a.kind == K::Call) return compound_object(a, list.new_object());
         if (a.kind == K::Quoted) {
-          ObjectSpec o;
-          o.name = a.text;
-          return o;
+          list.new_object().name = a.text;
+          return;
         }
-        if (a.kind == K::Bracket) {
-          ObjectSpec o;
-          set_specifiers(o, items);
-          return o;
-        }
+        if (a.kind == K::Bracket) return set_specifiers(list.new_object(), items);
         mismatch(name, p);
       case ArgType::String:
-        if (a.kind == K::Quoted) return std::string(a.text);
+        if (a.kind == K::Quoted) return list.add_string(a.text);
         if (a.kind == K::Symbol) {
           recoverable(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\". "
                              "Recovering.",
                              p.param_name.c_str(), std::string(name).c_str(),
                              arg_type_name(p.param_type)));
-          return std::string(a.text);
+          return list.add_string(a.text);
         }
         mismatch(name, p);
       case ArgType::Integer:
-        if (a.kind == K::Number) return a.number;
+        if (a.kind == K::Number) return list.add_integer(a.number);
         if (a.kind == K::Symbol && !p.param_ids.empty())
-          return integer_by_ids(name, a.text, p.param_ids);
+          return list.add_integer(integer_by_ids(name, a.text, p.param_ids));
         if (a.kind == K::Quoted) {
-          if (!p.param_ids.empty()) return integer_by_ids(name, a.text, p.param_ids);
+          if (!p.param_ids.empty())
+            return list.add_integer(integer_by_ids(name, a.text, p.param_ids));
           std::optional<int64_t> v = integer_literal(a.text);
-          return v ? static_cast<int32_t>(static_cast<uint32_t>(*v)) : 0;
+          return list.add_integer(v ? static_cast<int32_t>(static_cast<uint32_t>(*v)) : 0);
         }
         if (a.kind == K::Bracket && items.size() == 1 && !items[0].is_number &&
             !p.param_ids.empty())
-          return integer_by_ids(name, items[0].symbol, p.param_ids);
+          return list.add_integer(integer_by_ids(name, items[0].symbol, p.param_ids));
         mismatch(name, p);
       case ArgType::Point:
         if (a.kind == K::Bracket && items.size() == 2 && items[0].is_number &&
             items[1].is_number)
-          return Point{items[0].number, items[1].number};
+          return list.add_point(Point{items[0].number, items[1].number});
         mismatch(name, p);
       case ArgType::Action:
         mismatch(name, p);
@@ -498,11 +488,10 @@ class BafParser {
     return 0;
   }
 
-  ObjectSpec compound_object(const SourceArg& a) {
-    ObjectSpec o;
+  // Into `o`, a new object.
+  void compound_object(const SourceArg& a, ObjectSpec& o) {
     int counter = 4;
     fill_compound(o, a, counter);
-    return o;
   }
 
   void fill_compound(ObjectSpec& o, const SourceArg& a, int& counter) {
