@@ -282,7 +282,8 @@ class BafParser {
     if (at(BafToken::ActionOverride)) {
       advance();
       expect(BafToken::LParen);
-      SourceArg actor = argument();
+      SourceArg actor;
+      outer_argument(actor);
       expect(BafToken::Comma);
       action(a);
       if (at(BafToken::RParen)) advance();
@@ -326,18 +327,28 @@ class BafParser {
     expect(BafToken::LParen);
     args.clear();
     if (!at(BafToken::RParen)) {
-      args.push_back(argument());
+      outer_argument(args.emplace_back());
       while (at(BafToken::Comma)) {
         advance();
-        args.push_back(argument());
+        outer_argument(args.emplace_back());
       }
     }
     if (!at(BafToken::RParen)) syntax_error(token_name(BafToken::RParen));
   }
 
-  SourceArg argument() {
+  // An argument of a statement's call. The calls nested in it are bounded,
+  // and so are the inner arguments it adds: with room for them all made
+  // first, an inner argument being read stays in place while deeper ones
+  // are added.
+  void outer_argument(SourceArg& a) {
+    inner_args_.reserve(inner_args_.size() + kMaxBafNesting + 1);
+    argument(a);
+  }
+
+  // Reads the argument at the token into `a`, a new one. Written in place:
+  // a copy of a record just written would wait on the writes.
+  void argument(SourceArg& a) {
     Nesting nesting(depth_);
-    SourceArg a;
     switch (token_.kind) {
       case BafToken::Symbol:
         a.text = token_.text;
@@ -345,33 +356,32 @@ class BafParser {
         if (at(BafToken::LParen)) {
           advance();
           a.kind = SourceArg::Kind::Call;
-          SourceArg inner;
+          a.inner = static_cast<uint32_t>(inner_args_.size());
+          SourceArg& inner = inner_args_.emplace_back();  // within the room made
           if (at(BafToken::RParen)) {
             inner.text = "Myself";
           } else {
-            inner = argument();
+            argument(inner);
           }
-          a.inner = static_cast<uint32_t>(inner_args_.size());
-          inner_args_.push_back(inner);
           expect(BafToken::RParen);
         }
-        return a;
+        return;
       case BafToken::Anyone:
         // Also a symbol of EA.IDS: the printer writes an EA value 0 that way
         // (Allegiance(Myself,ANYONE)), so it reads back as that symbol.
         a.text = token_.text;
         advance();
-        return a;
+        return;
       case BafToken::Number:
         a.kind = SourceArg::Kind::Number;
         a.number = token_.number;
         advance();
-        return a;
+        return;
       case BafToken::Quoted:
         a.kind = SourceArg::Kind::Quoted;
         a.text = token_.text;
         advance();
-        return a;
+        return;
       case BafToken::Tilde:
         positioned().parse_error(
             format("unable to resolve TLK string ~%s~", std::string(token_.text).c_str()));
@@ -382,22 +392,22 @@ class BafParser {
         advance();
         a.items_begin = static_cast<uint32_t>(bracket_items_.size());
         if (!at(BafToken::RBracket)) {
-          bracket_items_.push_back(bracket_item());
+          bracket_item(bracket_items_.emplace_back());
           while (at(BafToken::Dot)) {
             advance();
-            bracket_items_.push_back(bracket_item());
+            bracket_item(bracket_items_.emplace_back());
           }
         }
         a.items_count = static_cast<uint32_t>(bracket_items_.size()) - a.items_begin;
         expect(BafToken::RBracket);
-        return a;
+        return;
       default:
         syntax_error("an argument");
     }
   }
 
-  BracketItem bracket_item() {
-    BracketItem item;
+  // Into `item`, a new one.
+  void bracket_item(BracketItem& item) {
     if (at(BafToken::Number)) {
       item.is_number = true;
       item.number = token_.number;
@@ -409,7 +419,6 @@ class BafParser {
       syntax_error("a number or a symbol");
     }
     advance();
-    return item;
   }
 
   void match(std::string_view name, const std::vector<SourceArg>& written,
