@@ -1,7 +1,7 @@
 #include "scripts/baf_parser.h"
 
+#include <algorithm>
 #include <array>
-#include <memory>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -341,7 +341,9 @@ class BafParser {
   // first, an inner argument being read stays in place while deeper ones
   // are added.
   void outer_argument(SourceArg& a) {
-    inner_args_.reserve(inner_args_.size() + kMaxBafNesting + 1);
+    size_t room = inner_args_.size() + kMaxBafNesting + 1;
+    if (room > inner_args_.capacity())
+      inner_args_.reserve(std::max(room, 2 * inner_args_.capacity()));
     argument(a);
   }
 
