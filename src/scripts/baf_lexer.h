@@ -89,8 +89,8 @@ class BafLexer : private LexInput {
 
  private:
   // Moves past the blanks and comments at the position, counting line
-  // breaks and noting the last one outside comments; false at the end of
-  // the text. An unclosed comment fails as described at `next`.
+  // breaks and keeping where the last one outside comments ends; false at
+  // the end of the text. An unclosed comment fails as described at `next`.
   bool skip_quietly() {
     if (pos_ < text_.size() && !skippable(text_[pos_])) return true;
     return skip_quietly_past_blanks();

@@ -50,8 +50,9 @@ struct UpperLatin1Equal {
   bool operator()(std::string_view a, std::string_view b) const;
 };
 
-// One parsed file, indexed three ways. Where several entries share a key,
-// the last one in the file is the one found.
+// One parsed file, indexed by number and by symbol (exact spelling and
+// capitals together). Where several entries share a key, the last one in
+// the file is the one found.
 class IdsTable {
  public:
   IdsTable() = default;
