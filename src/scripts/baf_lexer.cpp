@@ -1,5 +1,6 @@
 #include "scripts/baf_lexer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/error.h"
@@ -20,14 +21,13 @@ constexpr std::array<bool, 256> kWordChars = [] {
 
 bool is_word_char(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
 
-// Letters compared without regard to case; `upper` is in capitals.
-bool is_keyword(std::string_view word, std::string_view upper) {
-  if (word.size() != upper.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    char c = word[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
+// Letters compared without regard to case; `upper` is in capitals and as
+// long as the word. Clearing the bit that tells a small letter from its
+// capital turns no other byte into a capital letter.
+template <size_t N>
+bool is_keyword(std::string_view word, const char (&upper)[N]) {
+  for (size_t i = 0; i + 1 < N; ++i)
+    if ((word[i] & ~0x20) != upper[i]) return false;
   return true;
 }
 
@@ -49,6 +49,15 @@ BafToken keyword_of(std::string_view word) {
 
 // A run of blanks (form feeds among them) is noted as one token; comments nest.
 constexpr BlankSyntax kBafBlanks{.blanks = " \r\f", .blank_runs = true, .nested_comments = true};
+
+// The bytes that may start something to skip, as kBafBlanks has them.
+constexpr std::array<bool, 256> kSkippable = [] {
+  std::array<bool, 256> table{};
+  for (char c : {' ', '\r', '\f', '\n', '\t', '/'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool BafLexer::skippable(char c) { return kSkippable[static_cast<unsigned char>(c)]; }
 
 BafLexer::BafLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kBafBlanks) {}
 
@@ -72,39 +81,110 @@ constexpr std::array<BafToken, 256> kPunctuation = [] {
   return table;
 }();
 
-void BafLexer::invalid() {
-  char c = text_[pos_];
-  parse_.note_token(text_.substr(pos_, 1));
-  throw SyntaxFailure(format("invalid character [%c]", c));
-}
-
 void BafLexer::next(BafLexeme& t) {
   t = BafLexeme{};
-  if (!skip_to_token()) return;
+  if (!skip_quietly()) {
+    at_end_ = true;
+    return;
+  }
+  if (read_common_token(t)) return;
+  if (!read_other_token(t)) invalid();
+  if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde) {
+    std::string_view inner = t.text;
+    newlines_ += static_cast<size_t>(std::count(inner.begin(), inner.end(), '\n'));
+  }
+}
+
+inline bool BafLexer::read_common_token(BafLexeme& t) {
+  const char* data = text_.data();
+  const size_t start = pos_;
+  char c = data[start];
+  if (BafToken punctuation = kPunctuation[static_cast<unsigned char>(c)];
+      punctuation != BafToken::End) {
+    t.kind = punctuation;
+    t.text = std::string_view(data + start, 1);
+    pos_ = start + 1;
+    return true;
+  }
+  if (!is_ascii_letter(c)) return false;
+  // Scanned with a local index: the bytes read could alias the member.
+  const size_t size = text_.size();
+  size_t end = start + 1;
+  while (end < size && is_word_char(data[end])) ++end;
+  pos_ = end;
+  t.text = std::string_view(data + start, end - start);
+  t.kind = keyword_of(std::string_view(data + start, end - start));
+  return true;
+}
+
+bool BafLexer::read_token(BafLexeme& t) { return read_common_token(t) || read_other_token(t); }
+
+bool BafLexer::skip_quietly_past_blanks() {
+  // A local index: the bytes read could alias the member.
+  size_t at = pos_;
+  const size_t size = text_.size();
+  while (at < size) {
+    char c = text_[at];
+    if (c == '\n') {
+      ++at;
+      ++newlines_;
+      line_start_ = at;
+      line_start_newlines_ = newlines_;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f') {
+      ++at;
+    } else if (c != '/' || at + 1 >= size) {
+      break;
+    } else if (text_[at + 1] == '/') {
+      size_t end = text_.find('\n', at);
+      at = end == std::string_view::npos ? size : end;
+    } else if (text_[at + 1] == '*') {
+      // Nested: each "/*" needs its own "*/".
+      int depth = 0;
+      size_t newlines = 0;
+      while (at < size) {
+        if (text_[at] == '/' && at + 1 < size && text_[at + 1] == '*') {
+          ++depth;
+          at += 2;
+        } else if (text_[at] == '*' && at + 1 < size && text_[at + 1] == '/') {
+          at += 2;
+          if (--depth == 0) break;
+        } else {
+          newlines += text_[at] == '\n';
+          ++at;
+        }
+      }
+      if (depth > 0) {
+        // Noting the text up to the end reaches the comment and reports it
+        // as it always was: at the end of the text, after its last piece.
+        failed_ = true;
+        note_up_to(size);
+        parse_.lex_error("unterminated comment");  // not reached: noting fails first
+      }
+      newlines_ += newlines;
+    } else {
+      break;
+    }
+  }
+  pos_ = at;
+  return at < size;
+}
+
+bool BafLexer::read_other_token(BafLexeme& t) {
   size_t start = pos_;
   char c = text_[pos_];
-  // Words and punctuation first: they are most of the tokens.
-  if (is_ascii_letter(c)) {
-    // Scanned with a local index: the bytes read could alias the member.
-    size_t end = pos_ + 1;
-    while (end < text_.size() && is_word_char(text_[end])) ++end;
-    pos_ = end;
-    t.kind = keyword_of(text_.substr(start, pos_ - start));
-  } else if (BafToken punctuation = kPunctuation[static_cast<unsigned char>(c)];
-             punctuation != BafToken::End) {
-    t.kind = punctuation;
-    ++pos_;
-  } else if (c == '"' || c == '~') {
-    std::optional<std::string_view> inner = read_delimited(c);
-    if (!inner) invalid();
+  if (c == '"' || c == '~') {
+    size_t end = text_.find(c, pos_ + 1);
+    if (end == std::string_view::npos) return false;
     t.kind = c == '"' ? BafToken::Quoted : BafToken::Tilde;
-    t.text = *inner;
-    return;
+    t.text = text_.substr(start + 1, end - start - 1);
+    pos_ = end + 1;
+    return true;
   } else if (at_signed_number()) {
     bool negative = c == '-';
     if (negative) ++pos_;
     uint32_t base = 10;
-    if (text_.substr(pos_, 2) == "0x" && pos_ + 2 < text_.size() && is_ascii_digit(text_[pos_ + 2])) {
+    if (pos_ + 2 < text_.size() && text_[pos_] == '0' && text_[pos_ + 1] == 'x' &&
+        is_ascii_digit(text_[pos_ + 2])) {
       base = 16;
       pos_ += 2;
     }
@@ -112,19 +192,74 @@ void BafLexer::next(BafLexeme& t) {
     t.kind = BafToken::Number;
     t.number = static_cast<int32_t>(negative ? 0u - value : value);
   } else if (c == '@') {
+    if (pos_ + 1 >= text_.size() || !is_ascii_digit(text_[pos_ + 1])) return false;
     ++pos_;
-    if (pos_ >= text_.size() || !is_ascii_digit(text_[pos_])) {
-      pos_ = start;
-      invalid();
-    }
     uint32_t value = read_digits();
     t.kind = BafToken::Translation;
     t.number = static_cast<int32_t>(value);
   } else {
-    invalid();
+    return false;
   }
   t.text = text_.substr(start, pos_ - start);
-  parse_.note_token(t.text);
+  return true;
+}
+
+void BafLexer::invalid() {
+  note_up_to(pos_);
+  failed_ = true;
+  char c = text_[pos_];
+  parse_.note_token(text_.substr(pos_, 1));
+  throw SyntaxFailure(format("invalid character [%c]", c));
+}
+
+void BafLexer::settle() {
+  if (failed_ || end_noted_ || (pos_ == settled_ && !at_end_)) return;
+  if (!parse_.top_context()) {
+    // Nothing to note into.
+    settled_ = pos_;
+    settled_newlines_ = newlines_;
+    end_noted_ = at_end_;
+    return;
+  }
+  note_up_to(pos_);
+}
+
+void BafLexer::note_up_to(size_t target) {
+  const size_t resume = pos_;
+  const size_t newlines_at_target = target == resume ? newlines_ : 0;
+  // From the last line break between tokens the column is 1 whatever came
+  // before, and the line is counted: the noting starts there.
+  if (ParseContext* context = parse_.top_context(); context && line_start_ > settled_) {
+    context->line += static_cast<int>(line_start_newlines_ - settled_newlines_);
+    context->column = 1;
+    context->token_length = 0;
+    settled_ = line_start_;
+  }
+  // Each token as it was noted when read: the blanks and comments before
+  // it, then the token itself (a string with its delimiters).
+  pos_ = settled_;
+  while (pos_ < target) {
+    if (!skip_to_token()) {  // the end of the text, noted as an empty token
+      end_noted_ = true;
+      break;
+    }
+    if (pos_ >= target) break;  // blanks up to a character that starts no token
+    size_t start = pos_;
+    BafLexeme t;
+    read_token(t);
+    std::string_view whole = text_.substr(start, pos_ - start);
+    if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde)
+      parse_.note_multiline_token(whole);
+    else
+      parse_.note_token(whole);
+  }
+  if (at_end_ && !end_noted_) {
+    skip_to_token();  // at the end of the text: notes the empty token
+    end_noted_ = true;
+  }
+  settled_ = pos_;
+  settled_newlines_ = newlines_at_target;
+  pos_ = resume;
 }
 
 }  // namespace vexmoor

@@ -1,8 +1,9 @@
 #include "scripts/baf_parser.h"
 
+#include <algorithm>
 #include <array>
-#include <deque>
-#include <memory>
+#include <span>
+#include <type_traits>
 #include <utility>
 
 #include "common/error.h"
@@ -22,13 +23,16 @@ struct BracketItem {
   std::string_view symbol;
 };
 
-// One argument as written, before it is matched to its parameter.
+// One argument as written, before it is matched to its parameter. A call's
+// argument and a bracket's items are kept by the parser for the statement
+// being read (see `StatementRoom`), so an argument owns nothing.
 struct SourceArg {
   enum class Kind { Symbol, Call, Number, Quoted, Bracket } kind = Kind::Symbol;
   std::string_view text;  // symbol, call name or quoted text
   int32_t number = 0;
-  std::unique_ptr<SourceArg> inner;  // the call's argument
-  std::vector<BracketItem> items;
+  uint32_t inner = 0;        // the call's argument, in the parser's `inner_args_`
+  uint32_t items_begin = 0;  // the bracket's items, in the parser's `bracket_items_`
+  uint32_t items_count = 0;
 };
 
 const char* token_name(BafToken kind) {
@@ -57,69 +61,69 @@ const char* token_name(BafToken kind) {
   return "a token";
 }
 
-// Typed values of one call, taken out by type in order. A value taken is
-// marked, not removed, so taking moves nothing else.
+// Typed values of one call, taken out in order by type: one queue per type,
+// so a value is neither looked for nor moved more than once.
 class TypedList {
  public:
-  std::vector<TypedArg> args;
-  std::vector<char> taken;  // parallel to args
-
   void clear() {
-    args.clear();
-    taken.clear();
+    integers_.clear();
+    strings_.clear();
+    objects_.clear();
+    points_.clear();
+    next_integer_ = next_string_ = next_object_ = next_point_ = 0;
+    joined_count_ = joined_next_ = 0;
   }
-  void push_back(ArgType type, ArgValue&& value) {
-    args.push_back(TypedArg{type, std::move(value)});
-    taken.push_back(0);
-  }
+  void add_integer(int32_t value) { integers_.push_back(value); }
+  void add_string(std::string_view value) { strings_.emplace_back(value); }
+  ObjectSpec& new_object() { return objects_.emplace_back(); }
+  void add_point(Point value) { points_.push_back(value); }
 
-  // The first value of the type not yet taken, marked taken; nullptr when
-  // none is left. The caller moves the value out.
-  ArgValue* take(ArgType type) {
-    for (size_t i = 0; i < args.size(); ++i) {
-      if (!taken[i] && args[i].type == type) {
-        taken[i] = 1;
-        return &args[i].value;
-      }
-    }
-    return nullptr;
-  }
+  // The next value of each type; the type's default when none is left.
   int32_t next_integer() {
-    ArgValue* v = take(ArgType::Integer);
-    return v ? std::get<int32_t>(*v) : 0;
+    return next_integer_ < integers_.size() ? integers_[next_integer_++] : 0;
   }
   std::string next_string() {
-    ArgValue* v = take(ArgType::String);
-    return v ? std::get<std::string>(std::move(*v)) : std::string();
+    if (joined_next_ < joined_count_) return std::move(joined_[joined_next_++]);
+    return next_string_ < strings_.size() ? std::move(strings_[next_string_++]) : std::string();
   }
   // The next values straight into their fields, which are new (empty).
   void next_string(std::string& into) {
-    if (ArgValue* v = take(ArgType::String)) into = std::get<std::string>(std::move(*v));
+    if (joined_next_ < joined_count_)
+      into = std::move(joined_[joined_next_++]);
+    else if (next_string_ < strings_.size())
+      into = std::move(strings_[next_string_++]);
   }
   void next_object(ObjectSpec& into) {
-    if (ArgValue* v = take(ArgType::Object)) into = std::get<ObjectSpec>(std::move(*v));
+    if (next_object_ < objects_.size()) into = std::move(objects_[next_object_++]);
   }
-  Point next_point() {
-    ArgValue* v = take(ArgType::Point);
-    return v ? std::get<Point>(*v) : Point{};
-  }
+  Point next_point() { return next_point_ < points_.size() ? points_[next_point_++] : Point{}; }
 
   // Codes that keep scope and name in one string get them joined, scope
-  // first, at the front of the list.
+  // first, and taken before the strings left in the list.
   void join_packed_strings(int32_t id) {
     int packed = packed_string_count(id);
     if (packed == 0) return;
-    std::array<std::string, 2> joined;  // no code packs more than two
-    for (int i = 0; i < packed && i < 2; ++i) {
+    int count = std::min(packed, 2);  // no code packs more than two
+    for (int i = 0; i < count; ++i) {
       std::string name = next_string();
       std::string scope = next_string();
-      joined[static_cast<size_t>(i)] = std::move(scope.append(name));
+      joined_[static_cast<size_t>(i)] = std::move(scope.append(name));
     }
-    for (int i = std::min(packed, 2) - 1; i >= 0; --i) {
-      args.insert(args.begin(), TypedArg{ArgType::String, std::move(joined[static_cast<size_t>(i)])});
-      taken.insert(taken.begin(), 0);
-    }
+    joined_count_ = count;
   }
+
+ private:
+  std::vector<int32_t> integers_;
+  std::vector<std::string> strings_;
+  std::vector<ObjectSpec> objects_;
+  std::vector<Point> points_;
+  size_t next_integer_ = 0;
+  size_t next_string_ = 0;
+  size_t next_object_ = 0;
+  size_t next_point_ = 0;
+  std::array<std::string, 2> joined_;
+  int joined_count_ = 0;
+  int joined_next_ = 0;
 };
 
 class BafParser {
@@ -130,24 +134,30 @@ class BafParser {
   }
 
   Script script() {
-    Script s;
-    while (token_.kind == BafToken::If) block(s.blocks.emplace_back());
-    expect_end();
-    return s;
+    return settled([&] {
+      Script s;
+      while (token_.kind == BafToken::If) block(s.blocks.emplace_back());
+      expect_end();
+      return s;
+    });
   }
 
   std::vector<Trigger> triggers() {
-    std::vector<Trigger> list;
-    trigger_list(list);
-    expect_end();
-    return list;
+    return settled([&] {
+      std::vector<Trigger> list;
+      trigger_list(list);
+      expect_end();
+      return list;
+    });
   }
 
   std::vector<Action> actions() {
-    std::vector<Action> list;
-    action_list(list);
-    expect_end();
-    return list;
+    return settled([&] {
+      std::vector<Action> list;
+      action_list(list);
+      expect_end();
+      return list;
+    });
   }
 
  private:
@@ -163,11 +173,31 @@ class BafParser {
     int& depth_;
   };
 
+  // Runs `read` and leaves the parse context where the lexer stopped, on
+  // every path out: a caller that catches the failure reports it there.
+  template <class Read>
+  std::invoke_result_t<Read> settled(Read read) {
+    try {
+      std::invoke_result_t<Read> result = read();
+      lexer_.settle();
+      return result;
+    } catch (...) {
+      lexer_.settle();
+      throw;
+    }
+  }
+
+  // The parse stack with its context at the current token, for a report.
+  ParseStack& positioned() {
+    lexer_.settle();
+    return parse_;
+  }
+
   void advance() { lexer_.next(token_); }
   bool at(BafToken kind) const { return token_.kind == kind; }
 
   [[noreturn]] void syntax_error(const char* expected) {
-    const ParseContext* c = parse_.top_context();
+    const ParseContext* c = positioned().top_context();
     std::string found = at(BafToken::End) ? std::string(token_name(BafToken::End))
                                           : std::string("[").append(token_.text).append("]");
     throw SyntaxFailure(format("syntax error at line %d: expected %s, found %s", c ? c->line : 0,
@@ -182,7 +212,7 @@ class BafParser {
     if (!at(BafToken::End)) syntax_error(token_name(BafToken::End));
   }
 
-  void recoverable(const std::string& message) { parse_.report("PARSE", message); }
+  void recoverable(const std::string& message) { positioned().report("PARSE", message); }
 
   // Each part is read into its place in its list: a script's records are
   // large, and moving them costs as much as reading them.
@@ -218,6 +248,7 @@ class BafParser {
 
   // Fills `t`, a new trigger.
   void trigger(Trigger& t) {
+    StatementRoom room(*this);
     bool negated = false;
     if (at(BafToken::Bang)) {
       negated = true;
@@ -226,7 +257,8 @@ class BafParser {
     if (!at(BafToken::Symbol)) syntax_error("a trigger name");
     std::string_view name = token_.text;
     const IdsEntry* entry = table(triggers_, "TRIGGER").find_symbol(name);
-    if (!entry) parse_.parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
+    if (!entry)
+      positioned().parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
     advance();
     std::vector<SourceArg>& written = written_at(depth_);
     call_arguments(written);
@@ -246,18 +278,21 @@ class BafParser {
   // Fills `a`, a new action.
   void action(Action& a) {
     Nesting nesting(depth_);
+    StatementRoom room(*this);
     if (at(BafToken::ActionOverride)) {
       advance();
       expect(BafToken::LParen);
-      SourceArg actor = argument();
+      SourceArg actor;
+      outer_argument(actor);
       expect(BafToken::Comma);
       action(a);
       if (at(BafToken::RParen)) advance();
       static const std::vector<IdsParameter> kActorSignature = {
           {ArgType::Object, "Actor", ""}};
-      std::vector<SourceArg> written;
-      written.push_back(std::move(actor));
-      TypedList list;
+      // The lists of this depth: the action inside used the next ones.
+      std::vector<SourceArg>& written = written_at(depth_);
+      written.assign(1, actor);
+      TypedList& list = typed_at(depth_);
       match("ActionOverride", written, kActorSignature, list);
       a.actor = ObjectSpec{};  // an inner override's performer gives way
       list.next_object(a.actor);
@@ -266,7 +301,8 @@ class BafParser {
     if (!at(BafToken::Symbol)) syntax_error("an action name");
     std::string_view name = token_.text;
     const IdsEntry* entry = table(actions_, "ACTION").find_symbol(name);
-    if (!entry) parse_.parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
+    if (!entry)
+      positioned().parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
     advance();
     std::vector<SourceArg>& written = written_at(depth_);
     call_arguments(written);
@@ -291,18 +327,30 @@ class BafParser {
     expect(BafToken::LParen);
     args.clear();
     if (!at(BafToken::RParen)) {
-      args.push_back(argument());
+      outer_argument(args.emplace_back());
       while (at(BafToken::Comma)) {
         advance();
-        args.push_back(argument());
+        outer_argument(args.emplace_back());
       }
     }
     if (!at(BafToken::RParen)) syntax_error(token_name(BafToken::RParen));
   }
 
-  SourceArg argument() {
+  // An argument of a statement's call. The calls nested in it are bounded,
+  // and so are the inner arguments it adds: with room for them all made
+  // first, an inner argument being read stays in place while deeper ones
+  // are added.
+  void outer_argument(SourceArg& a) {
+    size_t room = inner_args_.size() + kMaxBafNesting + 1;
+    if (room > inner_args_.capacity())
+      inner_args_.reserve(std::max(room, 2 * inner_args_.capacity()));
+    argument(a);
+  }
+
+  // Reads the argument at the token into `a`, a new one. Written in place:
+  // a copy of a record just written would wait on the writes.
+  void argument(SourceArg& a) {
     Nesting nesting(depth_);
-    SourceArg a;
     switch (token_.kind) {
       case BafToken::Symbol:
         a.text = token_.text;
@@ -310,54 +358,58 @@ class BafParser {
         if (at(BafToken::LParen)) {
           advance();
           a.kind = SourceArg::Kind::Call;
-          a.inner = std::make_unique<SourceArg>();
+          a.inner = static_cast<uint32_t>(inner_args_.size());
+          SourceArg& inner = inner_args_.emplace_back();  // within the room made
           if (at(BafToken::RParen)) {
-            a.inner->text = "Myself";
+            inner.text = "Myself";
           } else {
-            *a.inner = argument();
+            argument(inner);
           }
           expect(BafToken::RParen);
         }
-        return a;
+        return;
       case BafToken::Anyone:
         // Also a symbol of EA.IDS: the printer writes an EA value 0 that way
         // (Allegiance(Myself,ANYONE)), so it reads back as that symbol.
         a.text = token_.text;
         advance();
-        return a;
+        return;
       case BafToken::Number:
         a.kind = SourceArg::Kind::Number;
         a.number = token_.number;
         advance();
-        return a;
+        return;
       case BafToken::Quoted:
         a.kind = SourceArg::Kind::Quoted;
         a.text = token_.text;
         advance();
-        return a;
+        return;
       case BafToken::Tilde:
-        parse_.parse_error(format("unable to resolve TLK string ~%s~", std::string(token_.text).c_str()));
+        positioned().parse_error(
+            format("unable to resolve TLK string ~%s~", std::string(token_.text).c_str()));
       case BafToken::Translation:
-        parse_.parse_error(format("unable to resolve translation string @%d", token_.number));
+        positioned().parse_error(format("unable to resolve translation string @%d", token_.number));
       case BafToken::LBracket:
         a.kind = SourceArg::Kind::Bracket;
         advance();
+        a.items_begin = static_cast<uint32_t>(bracket_items_.size());
         if (!at(BafToken::RBracket)) {
-          a.items.push_back(bracket_item());
+          bracket_item(bracket_items_.emplace_back());
           while (at(BafToken::Dot)) {
             advance();
-            a.items.push_back(bracket_item());
+            bracket_item(bracket_items_.emplace_back());
           }
         }
+        a.items_count = static_cast<uint32_t>(bracket_items_.size()) - a.items_begin;
         expect(BafToken::RBracket);
-        return a;
+        return;
       default:
         syntax_error("an argument");
     }
   }
 
-  BracketItem bracket_item() {
-    BracketItem item;
+  // Into `item`, a new one.
+  void bracket_item(BracketItem& item) {
     if (at(BafToken::Number)) {
       item.is_number = true;
       item.number = token_.number;
@@ -369,15 +421,13 @@ class BafParser {
       syntax_error("a number or a symbol");
     }
     advance();
-    return item;
   }
 
   void match(std::string_view name, const std::vector<SourceArg>& written,
              const std::vector<IdsParameter>& parameters, TypedList& list) {
     list.clear();
     size_t n = std::min(written.size(), parameters.size());
-    for (size_t i = 0; i < n; ++i)
-      list.push_back(parameters[i].param_type, convert(name, written[i], parameters[i]));
+    for (size_t i = 0; i < n; ++i) convert(name, written[i], parameters[i], list);
     if (written.size() < parameters.size())
       recoverable(format("Not enough arguments to [%s]. Recovering.", std::string(name).c_str()));
     else if (written.size() > parameters.size())
@@ -385,54 +435,53 @@ class BafParser {
   }
 
   [[noreturn]] void mismatch(std::string_view name, const IdsParameter& p) {
-    parse_.parse_error(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\".",
-                              p.param_name.c_str(), std::string(name).c_str(),
-                              arg_type_name(p.param_type)));
+    positioned().parse_error(
+        format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\".",
+               p.param_name.c_str(), std::string(name).c_str(), arg_type_name(p.param_type)));
   }
 
-  ArgValue convert(std::string_view name, const SourceArg& a, const IdsParameter& p) {
+  // The value of the parameter, added to the list.
+  void convert(std::string_view name, const SourceArg& a, const IdsParameter& p,
+               TypedList& list) {
     using K = SourceArg::Kind;
+    std::span<const BracketItem> items = this->items(a);
     switch (p.param_type) {
       case ArgType::Object:
-        if (a.kind == K::Symbol || a.kind == K::Call) return compound_object(a);
+        if (a.kind == K::Symbol || a.kind == K::Call) return compound_object(a, list.new_object());
         if (a.kind == K::Quoted) {
-          ObjectSpec o;
-          o.name = a.text;
-          return o;
+          list.new_object().name = a.text;
+          return;
         }
-        if (a.kind == K::Bracket) {
-          ObjectSpec o;
-          set_specifiers(o, a.items);
-          return o;
-        }
+        if (a.kind == K::Bracket) return set_specifiers(list.new_object(), items);
         mismatch(name, p);
       case ArgType::String:
-        if (a.kind == K::Quoted) return std::string(a.text);
+        if (a.kind == K::Quoted) return list.add_string(a.text);
         if (a.kind == K::Symbol) {
           recoverable(format("Type mismatch in \"%s\" argument of [%s].\n\tExpecting type \"%s\". "
                              "Recovering.",
                              p.param_name.c_str(), std::string(name).c_str(),
                              arg_type_name(p.param_type)));
-          return std::string(a.text);
+          return list.add_string(a.text);
         }
         mismatch(name, p);
       case ArgType::Integer:
-        if (a.kind == K::Number) return a.number;
+        if (a.kind == K::Number) return list.add_integer(a.number);
         if (a.kind == K::Symbol && !p.param_ids.empty())
-          return integer_by_ids(name, a.text, p.param_ids);
+          return list.add_integer(integer_by_ids(name, a.text, p.param_ids));
         if (a.kind == K::Quoted) {
-          if (!p.param_ids.empty()) return integer_by_ids(name, a.text, p.param_ids);
+          if (!p.param_ids.empty())
+            return list.add_integer(integer_by_ids(name, a.text, p.param_ids));
           std::optional<int64_t> v = integer_literal(a.text);
-          return v ? static_cast<int32_t>(static_cast<uint32_t>(*v)) : 0;
+          return list.add_integer(v ? static_cast<int32_t>(static_cast<uint32_t>(*v)) : 0);
         }
-        if (a.kind == K::Bracket && a.items.size() == 1 && !a.items[0].is_number &&
+        if (a.kind == K::Bracket && items.size() == 1 && !items[0].is_number &&
             !p.param_ids.empty())
-          return integer_by_ids(name, a.items[0].symbol, p.param_ids);
+          return list.add_integer(integer_by_ids(name, items[0].symbol, p.param_ids));
         mismatch(name, p);
       case ArgType::Point:
-        if (a.kind == K::Bracket && a.items.size() == 2 && a.items[0].is_number &&
-            a.items[1].is_number)
-          return Point{a.items[0].number, a.items[1].number};
+        if (a.kind == K::Bracket && items.size() == 2 && items[0].is_number &&
+            items[1].is_number)
+          return list.add_point(Point{items[0].number, items[1].number});
         mismatch(name, p);
       case ArgType::Action:
         mismatch(name, p);
@@ -450,11 +499,10 @@ class BafParser {
     return 0;
   }
 
-  ObjectSpec compound_object(const SourceArg& a) {
-    ObjectSpec o;
+  // Into `o`, a new object.
+  void compound_object(const SourceArg& a, ObjectSpec& o) {
     int counter = 4;
     fill_compound(o, a, counter);
-    return o;
   }
 
   void fill_compound(ObjectSpec& o, const SourceArg& a, int& counter) {
@@ -468,14 +516,14 @@ class BafParser {
         o.name = a.text;
         return;
       case K::Bracket:
-        set_specifiers(o, a.items);
+        set_specifiers(o, items(a));
         return;
       case K::Number:
-        parse_.parse_error(format(
+        positioned().parse_error(format(
             "expecting compound object specifier or [bracket.object.specifier], got integer %d",
             a.number));
       case K::Call: {
-        fill_compound(o, *a.inner, counter);
+        fill_compound(o, inner_args_[a.inner], counter);
         if (counter < 0) throw Failure("assign to unknown compound position");
         o.identifiers[4 - counter] = object_function(a.text);
         --counter;
@@ -492,7 +540,7 @@ class BafParser {
     return e->number;
   }
 
-  void set_specifiers(ObjectSpec& o, const std::vector<BracketItem>& items) {
+  void set_specifiers(ObjectSpec& o, std::span<const BracketItem> items) {
     bool has_subrace = game_.has_subrace();
     int count = specifier_count(has_subrace);
     for (size_t i = 0; i < items.size(); ++i) {
@@ -506,22 +554,39 @@ class BafParser {
       const char* file = specifier_file_name(has_subrace, position);
       const IdsEntry* e = specifier_table(position, file).find_symbol(item.symbol);
       if (!e)
-        parse_.parse_error(
+        positioned().parse_error(
             format("unknown object %s specifier [%s]", file, std::string(item.symbol).c_str()));
       specifier_at(o, has_subrace, position) = e->number;
     }
   }
 
+  // The room a statement takes for the arguments of its calls and their
+  // bracket items, given back when the statement is read; an override's
+  // actor stays while the statement inside it is read.
+  struct StatementRoom {
+    explicit StatementRoom(BafParser& parser)
+        : parser_(parser),
+          inner_args_(parser.inner_args_.size()),
+          bracket_items_(parser.bracket_items_.size()) {}
+    ~StatementRoom() {
+      parser_.inner_args_.resize(inner_args_);
+      parser_.bracket_items_.resize(bracket_items_);
+    }
+    BafParser& parser_;
+    size_t inner_args_;
+    size_t bracket_items_;
+  };
+
+  std::span<const BracketItem> items(const SourceArg& a) const {
+    return std::span<const BracketItem>(bracket_items_).subspan(a.items_begin, a.items_count);
+  }
+
   // Argument lists by call depth, kept from call to call so that their room
   // is reused.
   std::vector<SourceArg>& written_at(int depth) {
-    while (written_pool_.size() <= static_cast<size_t>(depth)) written_pool_.emplace_back();
     return written_pool_[static_cast<size_t>(depth)];
   }
-  TypedList& typed_at(int depth) {
-    while (typed_pool_.size() <= static_cast<size_t>(depth)) typed_pool_.emplace_back();
-    return typed_pool_[static_cast<size_t>(depth)];
-  }
+  TypedList& typed_at(int depth) { return typed_pool_[static_cast<size_t>(depth)]; }
 
   // The identifier tables, each asked of the game once per parse, when the
   // text first needs it.
@@ -551,9 +616,12 @@ class BafParser {
   const IdsTable* objects_ = nullptr;
   std::array<const IdsTable*, 16> specifiers_{};
   std::vector<std::pair<std::string, const IdsTable*>> optional_tables_;
-  // Deques: a reference to one list stays valid while deeper ones are added.
-  std::deque<std::vector<SourceArg>> written_pool_;
-  std::deque<TypedList> typed_pool_;
+  // One list of each per depth a call can have (nesting is bounded), so a
+  // reference to one stays valid while deeper ones are used.
+  std::array<std::vector<SourceArg>, kMaxBafNesting + 1> written_pool_;
+  std::array<TypedList, kMaxBafNesting + 1> typed_pool_;
+  std::vector<SourceArg> inner_args_;
+  std::vector<BracketItem> bracket_items_;
 };
 
 }  // namespace

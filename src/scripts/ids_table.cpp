@@ -1,6 +1,7 @@
 #include "scripts/ids_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/error.h"
 #include "common/format.h"
@@ -30,17 +31,46 @@ inline unsigned char upper_latin1(unsigned char c) {
   return c;
 }
 
+// Eight bytes at a time, each with the bit that tells a small letter from
+// its capital cleared: a letter and its capital hash alike (so do a few
+// other pairs, which only costs a comparison). Symbols are short: the last
+// bytes are read with fixed-size loads, overlapping ones where needed.
+inline size_t hash_capitals(std::string_view text) {
+  constexpr uint64_t kFold = ~0x2020202020202020ull;
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t h = (n + 1) * kMultiplier;
+  auto mix = [&](uint64_t word) {
+    h = (h ^ (word & kFold)) * kMultiplier;
+    h ^= h >> 32;
+  };
+  auto load32 = [](const char* at) {
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    return uint64_t{word};
+  };
+  if (n >= 8) {
+    uint64_t word;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&word, p + i, 8);
+      mix(word);
+    }
+    std::memcpy(&word, p + n - 8, 8);
+    mix(word);
+  } else if (n >= 4) {
+    mix(load32(p) | load32(p + n - 4) << 32);
+  } else if (n > 0) {
+    mix(uint64_t{static_cast<unsigned char>(p[0])} |
+        uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+        uint64_t{static_cast<unsigned char>(p[n - 1])} << 16);
+  }
+  return static_cast<size_t>(h);
+}
+
 }  // namespace
 
-size_t UpperLatin1Hash::operator()(std::string_view text) const {
-  // FNV-1a over the capitals.
-  uint64_t h = 0xCBF29CE484222325ull;
-  for (char c : text) {
-    h ^= upper_latin1(static_cast<unsigned char>(c));
-    h *= 0x100000001B3ull;
-  }
-  return static_cast<size_t>(h ^ (h >> 29));
-}
+size_t UpperLatin1Hash::operator()(std::string_view text) const { return hash_capitals(text); }
 
 bool UpperLatin1Equal::operator()(std::string_view a, std::string_view b) const {
   if (a.size() != b.size()) return false;
@@ -53,15 +83,52 @@ bool UpperLatin1Equal::operator()(std::string_view a, std::string_view b) const 
 
 IdsTable::IdsTable(std::vector<IdsEntry> entries) : entries_(std::move(entries)) {
   by_number_.reserve(entries_.size());
-  by_symbol_.reserve(entries_.size());
-  by_upper_symbol_.reserve(entries_.size());
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    const IdsEntry& e = entries_[i];
-    by_number_[e.number].push_back(i);
-    by_symbol_[e.symbol] = i;
-    by_upper_symbol_[to_upper_latin1(e.symbol)] = i;
-  }
+  for (size_t i = 0; i < entries_.size(); ++i) by_number_[entries_[i].number].push_back(i);
   for (auto& [number, indices] : by_number_) std::reverse(indices.begin(), indices.end());
+  index_symbols();
+}
+
+void IdsTable::index_symbols() {
+  // The groups in the order their capitals first occur, each with its
+  // spellings in the order they first occur; later entries replace earlier
+  // ones of the same spelling.
+  size_t slots = 16;
+  while (slots < entries_.size() * 2) slots *= 2;
+  symbol_slots_.assign(slots, 0);
+  const size_t mask = slots - 1;
+  std::vector<std::vector<uint32_t>> spellings;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const std::string& symbol = entries_[i].symbol;
+    size_t hash = hash_capitals(symbol);
+    size_t slot = hash & mask;
+    uint32_t group = 0;
+    for (; symbol_slots_[slot] != 0; slot = (slot + 1) & mask) {
+      const SymbolGroup& g = symbol_groups_[symbol_slots_[slot] - 1];
+      if (g.hash == hash && UpperLatin1Equal{}(entries_[g.last].symbol, symbol)) {
+        group = symbol_slots_[slot];
+        break;
+      }
+    }
+    if (group == 0) {
+      symbol_groups_.push_back(SymbolGroup{hash, 0, 0, 0});
+      spellings.emplace_back();
+      group = static_cast<uint32_t>(symbol_groups_.size());
+      symbol_slots_[slot] = group;
+    }
+    symbol_groups_[group - 1].last = static_cast<uint32_t>(i);
+    std::vector<uint32_t>& mine = spellings[group - 1];
+    auto same = std::find_if(mine.begin(), mine.end(),
+                             [&](uint32_t at) { return entries_[at].symbol == symbol; });
+    if (same != mine.end())
+      *same = static_cast<uint32_t>(i);
+    else
+      mine.push_back(static_cast<uint32_t>(i));
+  }
+  for (size_t g = 0; g < symbol_groups_.size(); ++g) {
+    symbol_groups_[g].spellings_begin = static_cast<uint32_t>(spellings_.size());
+    symbol_groups_[g].spellings_count = static_cast<uint32_t>(spellings[g].size());
+    spellings_.insert(spellings_.end(), spellings[g].begin(), spellings[g].end());
+  }
 }
 
 const IdsEntry* IdsTable::find_number(int32_t number) const {
@@ -79,9 +146,20 @@ std::vector<const IdsEntry*> IdsTable::find_all_number(int32_t number) const {
 }
 
 const IdsEntry* IdsTable::find_symbol(std::string_view symbol) const {
-  if (auto it = by_symbol_.find(symbol); it != by_symbol_.end()) return &entries_[it->second];
-  auto it = by_upper_symbol_.find(symbol);
-  return it == by_upper_symbol_.end() ? nullptr : &entries_[it->second];
+  if (symbol_slots_.empty()) return nullptr;  // a default table
+  const size_t mask = symbol_slots_.size() - 1;
+  size_t hash = hash_capitals(symbol);
+  for (size_t slot = hash & mask; symbol_slots_[slot] != 0; slot = (slot + 1) & mask) {
+    const SymbolGroup& g = symbol_groups_[symbol_slots_[slot] - 1];
+    if (g.hash != hash) continue;
+    // The exact spelling first: finding it also tells the group is the one.
+    for (uint32_t i = 0; i < g.spellings_count; ++i) {
+      const IdsEntry& e = entries_[spellings_[g.spellings_begin + i]];
+      if (e.symbol == symbol) return &e;
+    }
+    if (UpperLatin1Equal{}(entries_[g.last].symbol, symbol)) return &entries_[g.last];
+  }
+  return nullptr;
 }
 
 const IdsEntry& entry_of_number(const IdsTable& table, const std::string& file, int32_t number) {

@@ -39,11 +39,6 @@ struct IdsEntry {
   bool operator==(const IdsEntry&) const = default;
 };
 
-struct StringHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
 // Hashing and equality of texts as their Latin-1 capitals, computed on the
 // fly: a look-up without regard to case copies nothing.
 struct UpperLatin1Hash {
@@ -55,8 +50,9 @@ struct UpperLatin1Equal {
   bool operator()(std::string_view a, std::string_view b) const;
 };
 
-// One parsed file, indexed three ways. Where several entries share a key,
-// the last one in the file is the one found.
+// One parsed file, indexed by number and by symbol (exact spelling and
+// capitals together). Where several entries share a key, the last one in
+// the file is the one found.
 class IdsTable {
  public:
   IdsTable() = default;
@@ -72,11 +68,24 @@ class IdsTable {
   const IdsEntry* find_symbol(std::string_view symbol) const;
 
  private:
+  // The entries whose symbols have the same capitals: the last of them, and
+  // the last of each spelling (in `spellings_`).
+  struct SymbolGroup {
+    size_t hash = 0;  // of the capitals
+    uint32_t last = 0;
+    uint32_t spellings_begin = 0;
+    uint32_t spellings_count = 0;
+  };
+
+  void index_symbols();
+
   std::vector<IdsEntry> entries_;
   std::unordered_map<int32_t, std::vector<size_t>> by_number_;  // later first
-  std::unordered_map<std::string, size_t, StringHash, std::equal_to<>> by_symbol_;
-  // Keyed by the symbols in capitals, found by any case.
-  std::unordered_map<std::string, size_t, UpperLatin1Hash, UpperLatin1Equal> by_upper_symbol_;
+  // The symbols by their capitals, in one open-addressed table: a look-up
+  // hashes once and finds the exact spelling and any spelling together.
+  std::vector<uint32_t> symbol_slots_;  // a group's index + 1; 0 is free
+  std::vector<SymbolGroup> symbol_groups_;
+  std::vector<uint32_t> spellings_;  // entry indices
 };
 
 // Lookups that fail with "[%d] not found in %s.IDS" or "[%s] not found in

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
+#include "common/latin1.h"
 #include "gamefiles/not_found.h"
 #include "support/failure_text.h"
 #include "support/test_env.h"
@@ -107,6 +108,38 @@ TEST(IdsTable, LookupsPreferTheLaterEntry) {
             "[9] not found in TEST.IDS");
   EXPECT_EQ(failure_text<NotFound>([&] { entry_of_symbol(t, "test", "NOPE"); }),
             "[NOPE] not found in TEST.IDS");
+}
+
+// A symbol is found by its exact spelling (the last entry spelled so), else
+// by its capitals (the last entry with them), held against a walk over all
+// entries; Latin-1 letters have capitals too, and a table large enough to
+// make look-ups probe past other symbols.
+TEST(IdsTable, SymbolsByExactSpellingThenByCapitals) {
+  std::vector<IdsEntry> entries;
+  auto add = [&](std::string symbol) {
+    entries.push_back(IdsEntry{static_cast<int32_t>(entries.size()), std::move(symbol), {}});
+  };
+  for (const char* symbol : {"Race", "RACE", "race", "Race", "\xE9T\xC9", "\xC9T\xC9", "", "A_B",
+                             "a_b", "\xF7", "\xD7", "LongerThanEightBytes", "LONGERTHANEIGHTBYTES"})
+    add(symbol);
+  for (int i = 0; i < 300; ++i) add("S" + std::to_string(i));
+  const IdsTable table(entries);
+  auto by_walk = [&](std::string_view symbol) -> const IdsEntry* {
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+      if (it->symbol == symbol) return &table.entries()[it->number];
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+      if (to_upper_latin1(it->symbol) == to_upper_latin1(symbol))
+        return &table.entries()[it->number];
+    return nullptr;
+  };
+  for (const char* symbol :
+       {"Race", "RACE", "race", "rACE", "\xE9t\xE9", "\xC9T\xC9", "\xE9T\xC9", "", "A_B", "a_B",
+        "\xF7", "\xD7", "longerthaneightbytes", "LongerThanEightBytes", "LONGERTHANEIGHTBYTEs",
+        "s7", "S299", "s300", "Rac", "Races", "A\x7F" "B"}) {
+    SCOPED_TRACE(symbol);
+    EXPECT_EQ(table.find_symbol(symbol), by_walk(symbol));
+  }
+  EXPECT_EQ(IdsTable().find_symbol("X"), nullptr);
 }
 
 // The header lines real files carry, with and without a final line break; a
