@@ -8,6 +8,7 @@
 // still compare with a plain copy of the file's bytes.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <sstream>
 
 #include "floor_ratio.h"
@@ -61,10 +62,17 @@ Script big_script(int blocks) {
   return s;
 }
 
-bool is_word_byte(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '#' || c == '-';
-}
+// The bytes of words, by a table: the test is inlined into the tokeniser's
+// loops (a call per byte would make the floor twice as slow as it need be).
+constexpr std::array<bool, 256> kWordBytes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c)
+    table[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '#' || c == '-';
+  return table;
+}();
+
+inline bool is_word_byte(char c) { return kWordBytes[static_cast<unsigned char>(c)]; }
 
 // The tokens of a script text, counted.
 size_t tokenise(std::string_view text) {
