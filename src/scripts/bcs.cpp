@@ -37,9 +37,11 @@ size_t BcsLexer::past_comment(size_t at) {
   size_t close = text_.find("*/", at + 2);
   if (close == std::string_view::npos) {
     // Noting the text up to the end reaches the comment and reports it as
-    // it always was: where it opens.
+    // it always was: where it opens. Nothing may be noted between a line
+    // break and the comment, so the noting starts where the context stands
+    // for the report to show the last token noted.
     failed_ = true;
-    note_up_to(text_.size());
+    note_up_to(text_.size(), false);
     parse_.lex_error("unterminated comment");  // not reached: noting fails first
   }
   newlines_ += static_cast<size_t>(
@@ -72,12 +74,12 @@ void BcsLexer::settle() {
   note_up_to(pos_);
 }
 
-void BcsLexer::note_up_to(size_t target) {
+void BcsLexer::note_up_to(size_t target, bool from_line_start) {
   const size_t resume = pos_;
   const size_t newlines_at_target = target == resume ? newlines_ : 0;
   // From the last line break between tokens the column is 1 whatever came
   // before, and the line is counted: the noting starts there.
-  if (ParseContext* context = parse_.top_context(); context && line_start_ > settled_) {
+  if (ParseContext* context = parse_.top_context(); context && from_line_start && line_start_ > settled_) {
     context->line += static_cast<int>(line_start_newlines_ - settled_newlines_);
     context->column = 1;
     context->token_length = 0;

@@ -156,8 +156,10 @@ class BcsLexer : private LexInput {
   [[noreturn]] void invalid();
   [[noreturn]] void invalid_keyword(const BcsToken& t);
   // Notes the tokens from `settled_` to `target`, as each was noted when
-  // positions were kept token by token.
-  void note_up_to(size_t target);
+  // positions were kept token by token; from the last line break between
+  // them on if `from_line_start`, which leaves the last token noted before
+  // it out of the context: something must be noted after it.
+  void note_up_to(size_t target, bool from_line_start = true);
 
   size_t newlines_ = 0;  // line breaks before the position
   // Just after the last line break read outside comments and strings, and
