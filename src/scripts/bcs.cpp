@@ -62,6 +62,34 @@ void BcsLexer::invalid_keyword(const Token& t) {
   parse_.lex_error(format("invalid keyword [%s]", std::string(t.text).c_str()));
 }
 
+bool BcsLexer::read_token(Token& t) { return read_common_token(t) || read_other_token(t); }
+
+bool BcsLexer::read_other_token(Token& t) {
+  const size_t start = pos_;
+  char c = text_[start];
+  if (c == '"') {
+    size_t end = text_.find('"', start + 1);
+    if (end == std::string_view::npos) return false;
+    t.kind = Kind::String;
+    t.text = text_.substr(start + 1, end - start - 1);
+    pos_ = end + 1;
+    return true;
+  }
+  if (at_signed_number()) {  // a negative one: a digit is read as a common token
+    ++pos_;
+    uint32_t value = read_digits();
+    t.kind = Kind::Number;
+    t.number = static_cast<int32_t>(0u - value);
+  } else if (c == '[' || c == ']' || c == '.' || c == '(' || c == ')' || c == '!') {
+    pos_ = start + 1;
+    t.kind = Kind::Punct;
+  } else {
+    return false;
+  }
+  t.text = text_.substr(start, pos_ - start);
+  return true;
+}
+
 void BcsLexer::settle() {
   if (failed_ || end_noted_ || (pos_ == settled_ && !at_end_)) return;
   if (!parse_.top_context()) {

@@ -53,7 +53,7 @@ class BcsLexer : private LexInput {
       at_end_ = true;
       return;
     }
-    if (!read_token(t)) invalid();
+    if (!read_common_token(t) && !read_other_token(t)) invalid();
     if (t.kind == BcsToken::Kind::Keyword) {
       if (!is_keyword(t)) invalid_keyword(t);
     } else if (t.kind == BcsToken::Kind::String) {
@@ -101,8 +101,10 @@ class BcsLexer : private LexInput {
   // The token at the position, which is no blank or comment, into `t` (a
   // word as a keyword, whichever it is), and the position past it; false,
   // with the position where the token would start, when the character there
-  // starts none.
-  bool read_token(BcsToken& t) {
+  // starts none. Words and numbers, most of the tokens, are read apart from
+  // the others.
+  bool read_token(BcsToken& t);
+  bool read_common_token(BcsToken& t) {
     const size_t start = pos_;
     const char* data = text_.data();
     char c = data[start];
@@ -112,28 +114,17 @@ class BcsLexer : private LexInput {
       while (end < text_.size() && is_ascii_letter(data[end])) ++end;
       pos_ = end;
       t.kind = BcsToken::Kind::Keyword;
-    } else if (at_signed_number()) {
-      bool negative = c == '-';
-      if (negative) ++pos_;
+    } else if (is_ascii_digit(c)) {
       uint32_t value = read_digits();
       t.kind = BcsToken::Kind::Number;
-      t.number = static_cast<int32_t>(negative ? 0u - value : value);
-    } else if (c == '"') {
-      size_t end = text_.find('"', start + 1);
-      if (end == std::string_view::npos) return false;
-      t.kind = BcsToken::Kind::String;
-      t.text = std::string_view(data + start + 1, end - start - 1);
-      pos_ = end + 1;
-      return true;
-    } else if (c == '[' || c == ']' || c == '.' || c == '(' || c == ')' || c == '!') {
-      pos_ = start + 1;
-      t.kind = BcsToken::Kind::Punct;
+      t.number = static_cast<int32_t>(value);
     } else {
       return false;
     }
     t.text = std::string_view(data + start, pos_ - start);
     return true;
   }
+  bool read_other_token(BcsToken& t);
 
   static constexpr uint16_t code(char first, char second) {
     return static_cast<uint16_t>(static_cast<unsigned char>(first) |
