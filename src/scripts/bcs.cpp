@@ -107,7 +107,8 @@ void BcsLexer::note_up_to(size_t target, bool from_line_start) {
   const size_t newlines_at_target = target == resume ? newlines_ : 0;
   // From the last line break between tokens the column is 1 whatever came
   // before, and the line is counted: the noting starts there.
-  if (ParseContext* context = parse_.top_context(); context && from_line_start && line_start_ > settled_) {
+  ParseContext* context = parse_.top_context();
+  if (context && from_line_start && line_start_ > settled_) {
     context->line += static_cast<int>(line_start_newlines_ - settled_newlines_);
     context->column = 1;
     context->token_length = 0;
