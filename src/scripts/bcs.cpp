@@ -68,8 +68,12 @@ bool BcsLexer::read_other_token(Token& t) {
   const size_t start = pos_;
   char c = text_[start];
   if (c == '"') {
-    size_t end = text_.find('"', start + 1);
-    if (end == std::string_view::npos) return false;
+    // Most strings are a few bytes long: scanned at once rather than by a
+    // call.
+    const size_t size = text_.size();
+    size_t end = start + 1;
+    while (end < size && text_[end] != '"') ++end;
+    if (end == size) return false;
     t.kind = Kind::String;
     t.text = text_.substr(start + 1, end - start - 1);
     pos_ = end + 1;

@@ -18,6 +18,7 @@
 
 namespace vexmoor {
 
+// A token of the compiled text; End past the last one.
 struct BcsToken {
   enum class Kind { Keyword, Number, String, Punct, End };
   Kind kind = Kind::End;
@@ -26,9 +27,12 @@ struct BcsToken {
   std::string_view text;  // keyword, string contents or spelling, inside the text
 };
 
-// The tokens of the compiled text; keywords are the two capitals of one of
-// SC CR CO TR RS RE AC OB. Tokens are views into the text, which must
-// outlive the lexer.
+// The tokens of the compiled text: keywords (two capitals, one of SC CR CO
+// TR RS RE AC OB), decimal numbers with an optional '-' taken modulo 2^32,
+// "strings" and the punctuation [ ] . ( ) !. Between them go blanks (space,
+// tab, CR, line feed), "//" comments to the line end and "/* */" comments,
+// which do not nest. Tokens are views into the text, which must outlive the
+// lexer.
 //
 // Positions for reports are kept on the parse stack's top context lazily, as
 // the script source lexer keeps them (see scripts/baf_lexer.h): only line
