@@ -1,7 +1,9 @@
 #include "scripts/bcs.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstddef>
 
 #include "common/error.h"
 #include "common/format.h"
@@ -11,7 +13,8 @@ namespace vexmoor {
 
 namespace {
 
-enum class Kind { Keyword, Number, String, Punct, End };
+using Kind = BcsToken::Kind;
+using Token = BcsToken;
 
 // A keyword's two letters as one number, so that keywords compare at once.
 constexpr uint16_t keyword_code(std::string_view k) {
@@ -19,65 +22,130 @@ constexpr uint16_t keyword_code(std::string_view k) {
                                (static_cast<unsigned char>(k[1]) << 8));
 }
 
-struct Token {
-  Kind kind = Kind::End;
-  int32_t number = 0;
-  uint16_t keyword = 0;   // keyword_code of a keyword
-  std::string_view text;  // keyword, string contents or spelling, inside the text
-};
-
 // A run of blanks is noted as one token; comments do not nest.
 constexpr BlankSyntax kBcsBlanks{.blank_runs = true};
 
-class BcsLexer : private LexInput {
- public:
-  BcsLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kBcsBlanks) {}
+}  // namespace
 
-  // Into `t`, which is the parser's current token: a token returned by value
-  // would be written field by field and read back whole, a stall per token.
-  void next(Token& t) {
-    t = Token{};
-    if (!skip_to_token()) return;
-    size_t start = pos_;
-    char c = text_[pos_];
-    if (c == '"') {
-      std::optional<std::string_view> inner = read_delimited('"');
-      if (!inner) invalid_character();
-      t.kind = Kind::String;
-      t.text = *inner;
-      return;
-    }
-    if (at_signed_number()) {
-      bool negative = c == '-';
-      if (negative) ++pos_;
-      uint32_t value = read_digits();
-      t.kind = Kind::Number;
-      t.number = static_cast<int32_t>(negative ? 0u - value : value);
-    } else if (is_ascii_letter(c)) {
-      while (pos_ < text_.size() && is_ascii_letter(text_[pos_])) ++pos_;
-      t.kind = Kind::Keyword;
-      t.text = text_.substr(start, pos_ - start);
-      parse_.note_token(t.text);
-      static constexpr uint16_t kKeywords[] = {
-          keyword_code("SC"), keyword_code("CR"), keyword_code("CO"), keyword_code("TR"),
-          keyword_code("RS"), keyword_code("RE"), keyword_code("AC"), keyword_code("OB")};
-      if (t.text.size() == 2) {
-        t.keyword = keyword_code(t.text);
-        for (uint16_t k : kKeywords)
-          if (t.keyword == k) return;
-      }
-      parse_.lex_error(format("invalid keyword [%s]", std::string(t.text).c_str()));
-    } else if (c == '[' || c == ']' || c == '.' || c == '(' || c == ')' || c == '!') {
-      ++pos_;
-      t.kind = Kind::Punct;
-    } else {
-      invalid_character();
-    }
-    t.text = text_.substr(start, pos_ - start);
-    parse_.note_token(t.text);
+BcsLexer::BcsLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kBcsBlanks) {}
+
+size_t BcsLexer::past_comment(size_t at) {
+  if (text_[at + 1] == '/') {
+    size_t end = text_.find('\n', at);
+    return end == std::string_view::npos ? text_.size() : end;
+  }
+  size_t close = text_.find("*/", at + 2);
+  if (close == std::string_view::npos) {
+    // Noting the text up to the end reaches the comment and reports it as
+    // it always was: where it opens. Nothing may be noted between a line
+    // break and the comment, so the noting starts where the context stands
+    // for the report to show the last token noted.
+    failed_ = true;
+    note_up_to(text_.size(), false);
+    parse_.lex_error("unterminated comment");  // not reached: noting fails first
+  }
+  newlines_ += static_cast<size_t>(
+      std::count(text_.begin() + static_cast<std::ptrdiff_t>(at),
+                 text_.begin() + static_cast<std::ptrdiff_t>(close), '\n'));
+  return close + 2;
+}
+
+void BcsLexer::invalid() {
+  failed_ = true;
+  note_up_to(pos_);
+  invalid_character();
+}
+
+void BcsLexer::invalid_keyword(const Token& t) {
+  failed_ = true;
+  note_up_to(pos_);
+  parse_.lex_error(format("invalid keyword [%s]", std::string(t.text).c_str()));
+}
+
+bool BcsLexer::read_token(Token& t) { return read_common_token(t) || read_other_token(t); }
+
+bool BcsLexer::read_other_token(Token& t) {
+  const size_t start = pos_;
+  char c = text_[start];
+  if (c == '"') {
+    // Most strings are a few bytes long: scanned at once rather than by a
+    // call.
+    const size_t size = text_.size();
+    size_t end = start + 1;
+    while (end < size && text_[end] != '"') ++end;
+    if (end == size) return false;
+    t.kind = Kind::String;
+    t.text = text_.substr(start + 1, end - start - 1);
+    pos_ = end + 1;
+    return true;
+  }
+  if (at_signed_number()) {  // a negative one: a digit is read as a common token
+    ++pos_;
+    uint32_t value = read_digits();
+    t.kind = Kind::Number;
+    t.number = static_cast<int32_t>(0u - value);
+  } else if (c == '[' || c == ']' || c == '.' || c == '(' || c == ')' || c == '!') {
+    pos_ = start + 1;
+    t.kind = Kind::Punct;
+  } else {
+    return false;
+  }
+  t.text = text_.substr(start, pos_ - start);
+  return true;
+}
+
+void BcsLexer::settle() {
+  if (failed_ || end_noted_ || (pos_ == settled_ && !at_end_)) return;
+  if (!parse_.top_context()) {
+    // Nothing to note into.
+    settled_ = pos_;
+    settled_newlines_ = newlines_;
+    end_noted_ = at_end_;
     return;
   }
-};
+  note_up_to(pos_);
+}
+
+void BcsLexer::note_up_to(size_t target, bool from_line_start) {
+  const size_t resume = pos_;
+  const size_t newlines_at_target = target == resume ? newlines_ : 0;
+  // From the last line break between tokens the column is 1 whatever came
+  // before, and the line is counted: the noting starts there.
+  ParseContext* context = parse_.top_context();
+  if (context && from_line_start && line_start_ > settled_) {
+    context->line += static_cast<int>(line_start_newlines_ - settled_newlines_);
+    context->column = 1;
+    context->token_length = 0;
+    settled_ = line_start_;
+  }
+  // Each token as it was noted when read: the blanks and comments before
+  // it, then the token itself (a string with its delimiters).
+  pos_ = settled_;
+  while (pos_ < target) {
+    if (!skip_to_token()) {  // the end of the text, noted as an empty token
+      end_noted_ = true;
+      break;
+    }
+    if (pos_ >= target) break;  // blanks up to a character that starts no token
+    size_t start = pos_;
+    Token t;
+    read_token(t);
+    std::string_view whole = text_.substr(start, pos_ - start);
+    if (t.kind == Kind::String)
+      parse_.note_multiline_token(whole);
+    else
+      parse_.note_token(whole);
+  }
+  if (at_end_ && !end_noted_) {
+    skip_to_token();  // at the end of the text: notes the empty token
+    end_noted_ = true;
+  }
+  settled_ = pos_;
+  settled_newlines_ = newlines_at_target;
+  pos_ = resume;
+}
+
+namespace {
 
 class BcsParser {
  public:
@@ -85,13 +153,17 @@ class BcsParser {
     lexer_.next(token_);
   }
 
+  // The script; the top context is then where noting every token as it
+  // was read would have left it.
   Script script() {
     Script s;
-    if (token_.kind == Kind::End) return s;
-    expect_keyword("SC");
-    while (at_keyword("CR")) block(s.blocks.emplace_back());
-    expect_keyword("SC");
-    if (token_.kind != Kind::End) unexpected("the end of the script");
+    if (token_.kind != Kind::End) {
+      expect_keyword("SC");
+      while (at_keyword("CR")) block(s.blocks.emplace_back());
+      expect_keyword("SC");
+      if (token_.kind != Kind::End) unexpected("the end of the script");
+    }
+    lexer_.settle();
     return s;
   }
 
@@ -110,6 +182,7 @@ class BcsParser {
       found.assign(token_.text);
       if (token_.kind == Kind::String) found = format("\"%s\"", found.c_str());
     }
+    lexer_.settle();
     parse_.parse_error(format("expected %s, found [%s]", expected.c_str(), found.c_str()));
   }
 
@@ -182,6 +255,7 @@ class BcsParser {
     if (token_.kind == Kind::Number) {
       a.int3 = number();
     } else {
+      lexer_.settle();
       parse_.report("PARSE", "non-optional ACTION parameter omitted, defaulting to 0");
     }
     if (token_.kind == Kind::String)
@@ -246,6 +320,7 @@ class BcsParser {
       if (after_count >= 1) o.extra1 = o.extra2 = after[0];
       if (after_count >= 2) o.extra2 = after[1];
     } else {
+      lexer_.settle();
       parse_.parse_error(format("OB list has %d entries", static_cast<int>(count)));
     }
     expect_keyword("OB");
