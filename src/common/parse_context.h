@@ -3,8 +3,9 @@
 // Every lexer of the program keeps its position in the top `ParseContext`
 // (line from 1; column after the last character consumed, from 0, 1 after a
 // line break) so that an error can name the file, line, column range and the
-// offending token (the script lexer brings it there when a report or a
-// failure needs it rather than token by token; see scripts/baf_lexer.h).
+// offending token (the two script lexers bring it there when a report or a
+// failure needs it rather than token by token; see scripts/baf_lexer.h and
+// scripts/bcs.h).
 // Contexts nest: a text embedded in another is reported as a warning at the
 // position of the enclosing token.
 #pragma once
