@@ -21,14 +21,17 @@ BafLexeme BafLexer::next() {
 }
 
 void BafLexer::next_other(BafLexeme& t) {
+  // A closed string was read before: one here is unclosed and fails.
   if (!read_other_token(t)) invalid();
-  if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde) {
-    std::string_view inner = t.text;
-    newlines_ += static_cast<size_t>(std::count(inner.begin(), inner.end(), '\n'));
-  }
 }
 
-bool BafLexer::read_token(BafLexeme& t) { return read_common_token(t) || read_other_token(t); }
+bool BafLexer::read_token(BafLexeme& t) {
+  // Reading a string counts its line breaks, which were counted already.
+  const size_t newlines = newlines_;
+  bool read = read_common_token(t) || read_other_token(t);
+  newlines_ = newlines;
+  return read;
+}
 
 bool BafLexer::skip_quietly_past_blanks() {
   // A local index: the bytes read could alias the member.

@@ -80,7 +80,8 @@ class BafLexer : private LexInput {
   // with "invalid character [%c]" without a report.
   BafLexeme next();
   // The same, into `t` (a parser's current token, filled in place). Blanks,
-  // punctuation, words and decimal numbers are read here; the rest apart.
+  // punctuation, words, decimal numbers and strings are read here; the rest
+  // apart.
   void next(BafLexeme& t) {
     t = BafLexeme{};
     if (!skip_quietly()) {
@@ -128,8 +129,10 @@ class BafLexer : private LexInput {
   bool skip_quietly_past_blanks();
   // The token at the position, which is no blank or comment, into `t`, and
   // the position past it; false, with the position where the token would
-  // start, when the character there starts none. Punctuation and words,
-  // most of the tokens, are read apart from the others.
+  // start, when the character there starts none. Punctuation, words,
+  // decimal numbers and strings, most of the tokens, are read apart from the
+  // others; `read_common_token` counts the line breaks in a string, while
+  // `read_token`, which reads again what was counted, leaves the count.
   bool read_token(BafLexeme& t);
   bool read_common_token(BafLexeme& t) {
     const char* data = text_.data();
@@ -155,6 +158,17 @@ class BafLexer : private LexInput {
         value = value * 10 + static_cast<uint32_t>(data[end++] - '0');
       t.kind = BafToken::Number;
       t.number = static_cast<int32_t>(value);
+    } else if (c == '"' || c == '~') {
+      // The contents, with the line breaks in them counted; an unclosed
+      // string is read apart, to fail there.
+      size_t newlines = 0;
+      while (end < size && data[end] != c) newlines += data[end++] == '\n';
+      if (end == size) return false;
+      t.kind = c == '"' ? BafToken::Quoted : BafToken::Tilde;
+      t.text = std::string_view(data + start + 1, end - start - 1);
+      pos_ = end + 1;
+      newlines_ += newlines;
+      return true;
     } else {
       return false;
     }
