@@ -81,8 +81,9 @@ class BafLexer : private LexInput {
   BafLexeme next();
   // The same, into `t` (a parser's current token, filled in place). Blanks,
   // punctuation, words, decimal numbers and strings are read here; the rest
-  // apart.
-  void next(BafLexeme& t) {
+  // apart. Inlined into each caller: a call per token costs a good part
+  // of the lexer's time.
+  [[gnu::always_inline]] void next(BafLexeme& t) {
     t = BafLexeme{};
     if (!skip_quietly()) {
       at_end_ = true;
