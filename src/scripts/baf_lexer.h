@@ -135,7 +135,7 @@ class BafLexer : private LexInput {
   // others; `read_common_token` counts the line breaks in a string, while
   // `read_token`, which reads again what was counted, leaves the count.
   bool read_token(BafLexeme& t);
-  bool read_common_token(BafLexeme& t) {
+  [[gnu::always_inline]] bool read_common_token(BafLexeme& t) {
     const char* data = text_.data();
     const size_t start = pos_;
     const size_t size = text_.size();
