@@ -1,8 +1,5 @@
 #include "scripts/baf_lexer.h"
 
-#include <algorithm>
-#include <array>
-
 #include "common/error.h"
 #include "common/format.h"
 #include "common/lexing.h"
