@@ -1,63 +1,13 @@
 #include "scripts/baf_lexer.h"
 
-#include <algorithm>
-#include <array>
-
 #include "common/error.h"
 #include "common/format.h"
 #include "common/lexing.h"
 
 namespace vexmoor {
 
-namespace {
-
-constexpr std::array<bool, 256> kWordChars = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c)
-    table[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                    (c >= '0' && c <= '9') || c == '_' || c == '#' || c == '-';
-  return table;
-}();
-
-bool is_word_char(char c) { return kWordChars[static_cast<unsigned char>(c)]; }
-
-// Letters compared without regard to case; `upper` is in capitals and as
-// long as the word. Clearing the bit that tells a small letter from its
-// capital turns no other byte into a capital letter.
-template <size_t N>
-bool is_keyword(std::string_view word, const char (&upper)[N]) {
-  for (size_t i = 0; i + 1 < N; ++i)
-    if ((word[i] & ~0x20) != upper[i]) return false;
-  return true;
-}
-
-BafToken keyword_of(std::string_view word) {
-  // By length first: most words are no keyword and are told apart at once.
-  switch (word.size()) {
-    case 2: return is_keyword(word, "IF") ? BafToken::If : BafToken::Symbol;
-    case 3: return is_keyword(word, "END") ? BafToken::EndKeyword : BafToken::Symbol;
-    case 4: return is_keyword(word, "THEN") ? BafToken::Then : BafToken::Symbol;
-    case 6: return is_keyword(word, "ANYONE") ? BafToken::Anyone : BafToken::Symbol;
-    case 8: return is_keyword(word, "RESPONSE") ? BafToken::Response : BafToken::Symbol;
-    case 14:
-      return is_keyword(word, "ACTIONOVERRIDE") ? BafToken::ActionOverride : BafToken::Symbol;
-    default: return BafToken::Symbol;
-  }
-}
-
-}  // namespace
-
 // A run of blanks (form feeds among them) is noted as one token; comments nest.
 constexpr BlankSyntax kBafBlanks{.blanks = " \r\f", .blank_runs = true, .nested_comments = true};
-
-// The bytes that may start something to skip, as kBafBlanks has them.
-constexpr std::array<bool, 256> kSkippable = [] {
-  std::array<bool, 256> table{};
-  for (char c : {' ', '\r', '\f', '\n', '\t', '/'}) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
-
-bool BafLexer::skippable(char c) { return kSkippable[static_cast<unsigned char>(c)]; }
 
 BafLexer::BafLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kBafBlanks) {}
 
@@ -67,57 +17,18 @@ BafLexeme BafLexer::next() {
   return t;
 }
 
-// The token of each byte that is a token by itself; End for the others.
-constexpr std::array<BafToken, 256> kPunctuation = [] {
-  std::array<BafToken, 256> table{};
-  table['('] = BafToken::LParen;
-  table[')'] = BafToken::RParen;
-  table['['] = BafToken::LBracket;
-  table[']'] = BafToken::RBracket;
-  table['.'] = BafToken::Dot;
-  table[','] = BafToken::Comma;
-  table['!'] = BafToken::Bang;
-  table['#'] = BafToken::Hash;
-  return table;
-}();
-
-void BafLexer::next(BafLexeme& t) {
-  t = BafLexeme{};
-  if (!skip_quietly()) {
-    at_end_ = true;
-    return;
-  }
-  if (read_common_token(t)) return;
+void BafLexer::next_other(BafLexeme& t) {
+  // A closed string was read before: one here is unclosed and fails.
   if (!read_other_token(t)) invalid();
-  if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde) {
-    std::string_view inner = t.text;
-    newlines_ += static_cast<size_t>(std::count(inner.begin(), inner.end(), '\n'));
-  }
 }
 
-inline bool BafLexer::read_common_token(BafLexeme& t) {
-  const char* data = text_.data();
-  const size_t start = pos_;
-  char c = data[start];
-  if (BafToken punctuation = kPunctuation[static_cast<unsigned char>(c)];
-      punctuation != BafToken::End) {
-    t.kind = punctuation;
-    t.text = std::string_view(data + start, 1);
-    pos_ = start + 1;
-    return true;
-  }
-  if (!is_ascii_letter(c)) return false;
-  // Scanned with a local index: the bytes read could alias the member.
-  const size_t size = text_.size();
-  size_t end = start + 1;
-  while (end < size && is_word_char(data[end])) ++end;
-  pos_ = end;
-  t.text = std::string_view(data + start, end - start);
-  t.kind = keyword_of(std::string_view(data + start, end - start));
-  return true;
+bool BafLexer::read_token(BafLexeme& t) {
+  // Reading a string counts its line breaks, which were counted already.
+  const size_t newlines = newlines_;
+  bool read = read_common_token(t) || read_other_token(t);
+  newlines_ = newlines;
+  return read;
 }
-
-bool BafLexer::read_token(BafLexeme& t) { return read_common_token(t) || read_other_token(t); }
 
 bool BafLexer::skip_quietly_past_blanks() {
   // A local index: the bytes read could alias the member.
