@@ -102,6 +102,85 @@ class LexInput {
   std::array<bool, 256> skippable_{};
 };
 
+// A LexInput for a lexer that notes positions only when asked: as it reads
+// it counts line breaks (`newlines_`) and keeps where the last one between
+// tokens ends (`line_start_`, where the column is 1), and `settle_by` then
+// brings the top context to where the lexer stands by noting the tokens read
+// since the last settle from that line break on, as noting each token when
+// it was read would have. `replay` reads the token at the position, moving
+// past it, and tells whether it is noted as one that may span lines.
+class LazyLexInput : public LexInput {
+ protected:
+  using LexInput::LexInput;
+
+  template <class Replay>
+  void settle_by(Replay replay) {
+    if (failed_ || end_noted_ || (pos_ == settled_ && !at_end_)) return;
+    if (!parse_.top_context()) {
+      // Nothing to note into.
+      settled_ = pos_;
+      settled_newlines_ = newlines_;
+      end_noted_ = at_end_;
+      return;
+    }
+    note_up_to(pos_, true, replay);
+  }
+
+  // Notes the tokens from `settled_` to `target`; from the last line break
+  // between them on if `from_line_start`, which leaves the last token noted
+  // before it out of the context: something must be noted after it.
+  template <class Replay>
+  void note_up_to(size_t target, bool from_line_start, Replay replay) {
+    const size_t resume = pos_;
+    const size_t newlines_at_target = target == resume ? newlines_ : 0;
+    // From the last line break between tokens the column is 1 whatever came
+    // before, and the line is counted: the noting starts there.
+    ParseContext* context = parse_.top_context();
+    if (context && from_line_start && line_start_ > settled_) {
+      context->line += static_cast<int>(line_start_newlines_ - settled_newlines_);
+      context->column = 1;
+      context->token_length = 0;
+      settled_ = line_start_;
+    }
+    // Each token as it was noted when read: the blanks and comments before
+    // it, then the token itself (a string with its delimiters).
+    pos_ = settled_;
+    while (pos_ < target) {
+      if (!skip_to_token()) {  // the end of the text, noted as an empty token
+        end_noted_ = true;
+        break;
+      }
+      if (pos_ >= target) break;  // blanks up to a character that starts no token
+      size_t start = pos_;
+      bool spans_lines = replay();
+      std::string_view whole = text_.substr(start, pos_ - start);
+      if (spans_lines)
+        parse_.note_multiline_token(whole);
+      else
+        parse_.note_token(whole);
+    }
+    if (at_end_ && !end_noted_) {
+      skip_to_token();  // at the end of the text: notes the empty token
+      end_noted_ = true;
+    }
+    settled_ = pos_;
+    settled_newlines_ = newlines_at_target;
+    pos_ = resume;
+  }
+
+  size_t newlines_ = 0;  // line breaks before the position
+  // Just after the last line break read outside comments and strings, and
+  // the line breaks before it: the column there is 1 and the line known.
+  size_t line_start_ = 0;
+  size_t line_start_newlines_ = 0;
+  // The context holds the position up to here, after this many line breaks.
+  size_t settled_ = 0;
+  size_t settled_newlines_ = 0;
+  bool at_end_ = false;     // the last token read was End
+  bool end_noted_ = false;  // and it is noted
+  bool failed_ = false;     // the lexer failed, its position noted
+};
+
 inline bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 

@@ -9,7 +9,7 @@ namespace vexmoor {
 // A run of blanks (form feeds among them) is noted as one token; comments nest.
 constexpr BlankSyntax kBafBlanks{.blanks = " \r\f", .blank_runs = true, .nested_comments = true};
 
-BafLexer::BafLexer(ParseStack& parse, std::string_view text) : LexInput(parse, text, kBafBlanks) {}
+BafLexer::BafLexer(ParseStack& parse, std::string_view text) : LazyLexInput(parse, text, kBafBlanks) {}
 
 BafLexeme BafLexer::next() {
   BafLexeme t;
@@ -124,53 +124,13 @@ void BafLexer::invalid() {
 }
 
 void BafLexer::settle() {
-  if (failed_ || end_noted_ || (pos_ == settled_ && !at_end_)) return;
-  if (!parse_.top_context()) {
-    // Nothing to note into.
-    settled_ = pos_;
-    settled_newlines_ = newlines_;
-    end_noted_ = at_end_;
-    return;
-  }
-  note_up_to(pos_);
+  settle_by([this] { return replay_token(); });
 }
 
-void BafLexer::note_up_to(size_t target) {
-  const size_t resume = pos_;
-  const size_t newlines_at_target = target == resume ? newlines_ : 0;
-  // From the last line break between tokens the column is 1 whatever came
-  // before, and the line is counted: the noting starts there.
-  if (ParseContext* context = parse_.top_context(); context && line_start_ > settled_) {
-    context->line += static_cast<int>(line_start_newlines_ - settled_newlines_);
-    context->column = 1;
-    context->token_length = 0;
-    settled_ = line_start_;
-  }
-  // Each token as it was noted when read: the blanks and comments before
-  // it, then the token itself (a string with its delimiters).
-  pos_ = settled_;
-  while (pos_ < target) {
-    if (!skip_to_token()) {  // the end of the text, noted as an empty token
-      end_noted_ = true;
-      break;
-    }
-    if (pos_ >= target) break;  // blanks up to a character that starts no token
-    size_t start = pos_;
-    BafLexeme t;
-    read_token(t);
-    std::string_view whole = text_.substr(start, pos_ - start);
-    if (t.kind == BafToken::Quoted || t.kind == BafToken::Tilde)
-      parse_.note_multiline_token(whole);
-    else
-      parse_.note_token(whole);
-  }
-  if (at_end_ && !end_noted_) {
-    skip_to_token();  // at the end of the text: notes the empty token
-    end_noted_ = true;
-  }
-  settled_ = pos_;
-  settled_newlines_ = newlines_at_target;
-  pos_ = resume;
+bool BafLexer::replay_token() {
+  BafLexeme t;
+  read_token(t);
+  return t.kind == BafToken::Quoted || t.kind == BafToken::Tilde;
 }
 
 }  // namespace vexmoor

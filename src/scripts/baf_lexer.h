@@ -71,7 +71,7 @@ struct BafLexeme {
   int32_t number = 0;
 };
 
-class BafLexer : private LexInput {
+class BafLexer : private LazyLexInput {
  public:
   BafLexer(ParseStack& parse, std::string_view text);
 
@@ -229,19 +229,12 @@ class BafLexer : private LexInput {
   [[noreturn]] void invalid();
   // Notes the tokens from `settled_` to `target`, as each was noted when
   // positions were kept token by token.
-  void note_up_to(size_t target);
+  void note_up_to(size_t target) {
+    LazyLexInput::note_up_to(target, true, [this] { return replay_token(); });
+  }
+  // Reads the token at the position; true for a string.
+  bool replay_token();
 
-  size_t newlines_ = 0;  // line breaks before the position
-  // Just after the last line break read outside comments and strings, and
-  // the line breaks before it: the column there is 1 and the line known.
-  size_t line_start_ = 0;
-  size_t line_start_newlines_ = 0;
-  // The context holds the position up to here, after this many line breaks.
-  size_t settled_ = 0;
-  size_t settled_newlines_ = 0;
-  bool at_end_ = false;       // the last token read was End
-  bool end_noted_ = false;    // and it is noted
-  bool failed_ = false;       // the lexer failed, its position noted
 };
 
 }  // namespace vexmoor

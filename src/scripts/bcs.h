@@ -41,7 +41,7 @@ struct BcsToken {
 // exactly what noting every token as it was read would have left. The lexer
 // settles by itself before it fails; its user settles before it reports or
 // lets a failure pass, and once when it is done.
-class BcsLexer : private LexInput {
+class BcsLexer : private LazyLexInput {
  public:
   BcsLexer(ParseStack& parse, std::string_view text);
 
@@ -154,19 +154,12 @@ class BcsLexer : private LexInput {
   // positions were kept token by token; from the last line break between
   // them on if `from_line_start`, which leaves the last token noted before
   // it out of the context: something must be noted after it.
-  void note_up_to(size_t target, bool from_line_start = true);
+  void note_up_to(size_t target, bool from_line_start = true) {
+    LazyLexInput::note_up_to(target, from_line_start, [this] { return replay_token(); });
+  }
+  // Reads the token at the position; true for a string.
+  bool replay_token();
 
-  size_t newlines_ = 0;  // line breaks before the position
-  // Just after the last line break read outside comments and strings, and
-  // the line breaks before it: the column there is 1 and the line known.
-  size_t line_start_ = 0;
-  size_t line_start_newlines_ = 0;
-  // The context holds the position up to here, after this many line breaks.
-  size_t settled_ = 0;
-  size_t settled_newlines_ = 0;
-  bool at_end_ = false;     // the last token read was End
-  bool end_noted_ = false;  // and it is noted
-  bool failed_ = false;     // the lexer failed, its position noted
 };
 
 // Reads the compiled text. The caller's parse context on `parse` names the
