@@ -12,6 +12,7 @@
 
 #include "common/error.h"
 #include "common/format.h"
+#include "support/settled_positions.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
@@ -66,59 +67,11 @@ class NotingLexer : private LexInput {
   }
 };
 
-// A fresh stack with a file context that starts at `line`:`column`, as a
-// text embedded in another one does.
-struct Stack {
-  Stack(int line, int column) {
-    c.common.parse.push_file_context("T.BAF");
-    c.common.parse.top_context()->line = line;
-    c.common.parse.top_context()->column = column;
-  }
-  std::string state() {
-    const ParseContext& at = *c.common.parse.top_context();
-    return format("%d:%d:%d:[%s]", at.line, at.column, at.token_length, at.last_token.c_str()) +
-           c.console.str();
-  }
-  CapturedCommon c;
-};
-
-// The states after each token (the last after the end or the failure, with
-// the failure's message), by the reference.
-std::vector<std::string> noted_states(std::string_view text, int line, int column) {
-  Stack s(line, column);
-  NotingLexer lexer(s.c.common.parse, text);
-  std::vector<std::string> states;
-  try {
-    while (lexer.next()) states.push_back(s.state());
-    states.push_back(s.state());
-  } catch (const SyntaxFailure& failure) {
-    states.push_back(s.state() + failure.what());
-  }
-  return states;
-}
-
-// The same by the lexer, settled after every `every`-th token and at the end.
-std::vector<std::string> settled_states(std::string_view text, int line, int column,
-                                        size_t every) {
-  Stack s(line, column);
-  BafLexer lexer(s.c.common.parse, text);
-  std::vector<std::string> states;
-  try {
-    for (size_t n = 1;; ++n) {
-      bool end = lexer.next().kind == BafToken::End;
-      if (end || n % every == 0) {
-        lexer.settle();
-        states.push_back(s.state());
-      } else {
-        states.push_back("");
-      }
-      if (end) break;
-    }
-  } catch (const SyntaxFailure& failure) {
-    lexer.settle();  // no-op: the lexer settled before it failed
-    states.push_back(s.state() + failure.what());
-  }
-  return states;
+void expect_settled_as_noted(std::string_view text, int line, int column,
+                             std::initializer_list<size_t> everies) {
+  testing::expect_settled_as_noted<NotingLexer, BafLexer>(
+      "T.BAF", text, line, column, everies,
+      [](BafLexer& lexer) { return lexer.next().kind == BafToken::End; });
 }
 
 TEST(BafLexer, SettledPositionsAreThoseOfNotingEveryToken) {
@@ -147,21 +100,9 @@ TEST(BafLexer, SettledPositionsAreThoseOfNotingEveryToken) {
       "x\n\t@y",
       "\n/",
   };
-  for (std::string_view text : texts) {
-    for (auto [line, column] : {std::pair{1, 0}, std::pair{7, 13}}) {
-      std::vector<std::string> noted = noted_states(text, line, column);
-      for (size_t every : {size_t{1}, size_t{2}, size_t{3}, size_t{1000}}) {
-        SCOPED_TRACE(format("[%s] from %d:%d, settled every %zu", std::string(text).c_str(), line,
-                            column, every));
-        std::vector<std::string> settled = settled_states(text, line, column, every);
-        ASSERT_EQ(settled.size(), noted.size());
-        for (size_t i = 0; i < noted.size(); ++i)
-          if (!settled[i].empty()) {
-            EXPECT_EQ(settled[i], noted[i]) << "after token " << i + 1;
-          }
-      }
-    }
-  }
+  for (std::string_view text : texts)
+    for (auto [line, column] : {std::pair{1, 0}, std::pair{7, 13}})
+      expect_settled_as_noted(text, line, column, {1, 2, 3, 1000});
 }
 
 // Texts put together from the pieces that move positions in their own ways,
@@ -170,26 +111,8 @@ TEST(BafLexer, SettledPositionsHoldOnMixedTexts) {
   const std::array<std::string_view, 22> pieces = {
       "\n", "\r\n", "\t", " ", "  ", "\f", "/*", "*/", "//", "\"", "~", "x", "Wait", "(",
       ")",  "12",   "-3", "0x1", "@4", ".", "#", "\t\t"};
-  uint32_t seed = 12345;
-  auto draw = [&](uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  for (int round = 0; round < 400; ++round) {
-    std::string text;
-    for (uint32_t n = 1 + draw(30); n > 0; --n) text += pieces[draw(pieces.size())];
-    std::vector<std::string> noted = noted_states(text, 3, 5);
-    for (size_t every : {size_t{1}, size_t{4}, size_t{1000}}) {
-      SCOPED_TRACE(format("[%s] settled every %zu", text.c_str(), every));
-      std::vector<std::string> settled = settled_states(text, 3, 5, every);
-      ASSERT_EQ(settled.size(), noted.size());
-      for (size_t i = 0; i < noted.size(); ++i) {
-        if (!settled[i].empty()) {
-          ASSERT_EQ(settled[i], noted[i]) << "after token " << i + 1;
-        }
-      }
-    }
-  }
+  for (const std::string& text : testing::mixed_texts(pieces, 12345, 400))
+    expect_settled_as_noted(text, 3, 5, {1, 4, 1000});
 }
 
 TEST(BafLexer, WithoutAContextNothingIsNoted) {

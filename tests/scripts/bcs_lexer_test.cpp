@@ -10,6 +10,7 @@
 #include "common/error.h"
 #include "common/format.h"
 #include "scripts/bcs.h"
+#include "support/settled_positions.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
@@ -56,76 +57,16 @@ class NotingLexer : private LexInput {
   static constexpr BlankSyntax kSyntax{.blank_runs = true};
 };
 
-// A fresh stack with a file context that starts at `line`:`column`, as a
-// text embedded in another one does.
-struct Stack {
-  Stack(int line, int column) {
-    c.common.parse.push_file_context("T.BCS");
-    c.common.parse.top_context()->line = line;
-    c.common.parse.top_context()->column = column;
-  }
-  std::string context() {
-    const ParseContext& at = *c.common.parse.top_context();
-    return format("%d:%d:%d:[%s]", at.line, at.column, at.token_length, at.last_token.c_str());
-  }
-  std::string state() { return context() + c.console.str(); }
-  CapturedCommon c;
-};
-
-// The states after each token (the last after the end or the failure, with
-// the failure's message), by the reference.
-std::vector<std::string> noted_states(std::string_view text, int line, int column) {
-  Stack s(line, column);
-  NotingLexer lexer(s.c.common.parse, text);
-  std::vector<std::string> states;
-  try {
-    while (lexer.next()) states.push_back(s.state());
-    states.push_back(s.state());
-  } catch (const SyntaxFailure& failure) {
-    states.push_back(s.state() + failure.what());
-  }
-  return states;
-}
-
-// The same by the lexer, settled after every `every`-th token and at the end.
-std::vector<std::string> settled_states(std::string_view text, int line, int column,
-                                        size_t every) {
-  Stack s(line, column);
-  BcsLexer lexer(s.c.common.parse, text);
-  std::vector<std::string> states;
-  try {
-    for (size_t n = 1;; ++n) {
-      BcsToken t;
-      lexer.next(t);
-      bool end = t.kind == BcsToken::Kind::End;
-      if (end || n % every == 0) {
-        lexer.settle();
-        states.push_back(s.state());
-      } else {
-        states.push_back("");
-      }
-      if (end) break;
-    }
-  } catch (const SyntaxFailure& failure) {
-    lexer.settle();  // no-op: the lexer settled before it failed
-    states.push_back(s.state() + failure.what());
-  }
-  return states;
+bool at_end(BcsLexer& lexer) {
+  BcsToken t;
+  lexer.next(t);
+  return t.kind == BcsToken::Kind::End;
 }
 
 void expect_settled_as_noted(std::string_view text, int line, int column,
                              std::initializer_list<size_t> everies) {
-  std::vector<std::string> noted = noted_states(text, line, column);
-  for (size_t every : everies) {
-    SCOPED_TRACE(format("[%s] from %d:%d, settled every %zu", std::string(text).c_str(), line,
-                        column, every));
-    std::vector<std::string> settled = settled_states(text, line, column, every);
-    ASSERT_EQ(settled.size(), noted.size());
-    for (size_t i = 0; i < noted.size(); ++i)
-      if (!settled[i].empty()) {
-        ASSERT_EQ(settled[i], noted[i]) << "after token " << i + 1;
-      }
-  }
+  testing::expect_settled_as_noted<NotingLexer, BcsLexer>("T.BCS", text, line, column, everies,
+                                                          at_end);
 }
 
 const std::string_view kTexts[] = {
@@ -169,22 +110,14 @@ TEST(BcsLexer, SettledPositionsHoldOnMixedTexts) {
   const std::array<std::string_view, 24> pieces = {
       "\n", "\r\n", "\t", " ", "  ", "\r", "/*", "*/", "//", "/",  "\"", "SC",
       "OB", "AC", "x",  "12", "-3", "-", "[",  ".",  "]",  "!", "\t\t", "\n\t"};
-  uint32_t seed = 4321;
-  auto draw = [&](uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  for (int round = 0; round < 400; ++round) {
-    std::string text;
-    for (uint32_t n = 1 + draw(30); n > 0; --n) text += pieces[draw(pieces.size())];
+  for (const std::string& text : testing::mixed_texts(pieces, 4321, 400))
     expect_settled_as_noted(text, 3, 5, {1, 4, 1000});
-  }
 }
 
 // The reference's context after `tokens` tokens (all of them when 0), and
 // the position a report made there shows.
 std::pair<std::string, std::string> noted_after(std::string_view text, size_t tokens) {
-  Stack s(4, 2);
+  testing::PositionStack s("T.BCS", 4, 2);
   NotingLexer lexer(s.c.common.parse, text);
   for (size_t n = 0; (tokens == 0 || n < tokens) && lexer.next(); ++n) {
   }
@@ -221,7 +154,7 @@ TEST(BcsLexer, ReaderLeavesTheContextOfNotingEveryToken) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(row.text));
-    Stack s(4, 2);
+    testing::PositionStack s("T.BCS", 4, 2);
     try {
       parse_bcs(s.c.common.parse, row.text);
     } catch (const SyntaxFailure&) {
