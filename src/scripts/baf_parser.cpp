@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -61,69 +62,79 @@ const char* token_name(BafToken kind) {
   return "a token";
 }
 
-// Typed values of one call, taken out in order by type: one queue per type,
-// so a value is neither looked for nor moved more than once.
-class TypedList {
+// The typed values of one call, in order by type. A record takes only its
+// first few values of each type, so only those are kept: numbers, points
+// and texts (views into the script text) in fixed room, and objects built
+// straight into the record's fields, which are new (empty); values past
+// those are read, checked and dropped.
+class TypedValues {
  public:
-  void clear() {
-    integers_.clear();
-    strings_.clear();
-    objects_.clear();
-    points_.clear();
-    next_integer_ = next_string_ = next_object_ = next_point_ = 0;
-    joined_count_ = joined_next_ = 0;
+  // The record's object fields, in the order objects fill them.
+  // `dropped` is room for the objects past them.
+  TypedValues(std::initializer_list<ObjectSpec*> objects, ObjectSpec& dropped)
+      : dropped_(dropped) {
+    for (ObjectSpec* o : objects) objects_[object_fields_++] = o;
   }
-  void add_integer(int32_t value) { integers_.push_back(value); }
-  void add_string(std::string_view value) { strings_.emplace_back(value); }
-  ObjectSpec& new_object() { return objects_.emplace_back(); }
-  void add_point(Point value) { points_.push_back(value); }
 
-  // The next value of each type; the type's default when none is left.
-  int32_t next_integer() {
-    return next_integer_ < integers_.size() ? integers_[next_integer_++] : 0;
+  void add_integer(int32_t value) {
+    if (integer_count_ < integers_.size()) integers_[integer_count_] = value;
+    ++integer_count_;
   }
-  std::string next_string() {
-    if (joined_next_ < joined_count_) return std::move(joined_[joined_next_++]);
-    return next_string_ < strings_.size() ? std::move(strings_[next_string_++]) : std::string();
+  void add_string(std::string_view value) {
+    if (string_count_ < strings_.size()) strings_[string_count_] = value;
+    ++string_count_;
   }
-  // The next values straight into their fields, which are new (empty).
-  void next_string(std::string& into) {
-    if (joined_next_ < joined_count_)
-      into = std::move(joined_[joined_next_++]);
-    else if (next_string_ < strings_.size())
-      into = std::move(strings_[next_string_++]);
+  void add_point(Point value) {
+    if (point_count_ == 0) point_ = value;
+    ++point_count_;
   }
-  void next_object(ObjectSpec& into) {
-    if (next_object_ < objects_.size()) into = std::move(objects_[next_object_++]);
+  // Where the next object is built: the next object field, else room that
+  // is dropped.
+  ObjectSpec& new_object() {
+    if (object_count_ < object_fields_) return *objects_[object_count_++];
+    dropped_ = ObjectSpec{};
+    return dropped_;
   }
-  Point next_point() { return next_point_ < points_.size() ? points_[next_point_++] : Point{}; }
 
-  // Codes that keep scope and name in one string get them joined, scope
-  // first, and taken before the strings left in the list.
-  void join_packed_strings(int32_t id) {
-    int packed = packed_string_count(id);
-    if (packed == 0) return;
-    int count = std::min(packed, 2);  // no code packs more than two
-    for (int i = 0; i < count; ++i) {
-      std::string name = next_string();
-      std::string scope = next_string();
-      joined_[static_cast<size_t>(i)] = std::move(scope.append(name));
-    }
-    joined_count_ = count;
+  // The nth value of its type; the type's default when there are fewer.
+  int32_t integer(size_t n) const { return n < integer_count_ ? integers_[n] : 0; }
+  Point point() const { return point_count_ > 0 ? point_ : Point{}; }
+
+  // The two string fields of a record with code `id`. Codes that keep
+  // scope and name in one string get them joined, scope first, from the
+  // strings in front; the strings left fill the fields after them.
+  void strings_into(int32_t id, std::string& first, std::string& second) const {
+    int packed = std::min(packed_string_count(id), 2);  // no code packs more than two
+    size_t next = 0;
+    auto take = [&](std::string& into, bool joined) {
+      if (joined) {
+        std::string_view name = string(next), scope = string(next + 1);
+        next += 2;
+        into.reserve(scope.size() + name.size());
+        into.append(scope).append(name);
+      } else {
+        into.assign(string(next++));
+      }
+    };
+    take(first, packed >= 1);
+    take(second, packed >= 2);
   }
 
  private:
-  std::vector<int32_t> integers_;
-  std::vector<std::string> strings_;
-  std::vector<ObjectSpec> objects_;
-  std::vector<Point> points_;
-  size_t next_integer_ = 0;
-  size_t next_string_ = 0;
-  size_t next_object_ = 0;
-  size_t next_point_ = 0;
-  std::array<std::string, 2> joined_;
-  int joined_count_ = 0;
-  int joined_next_ = 0;
+  std::string_view string(size_t n) const {
+    return n < string_count_ ? strings_[n] : std::string_view();
+  }
+
+  std::array<int32_t, 3> integers_{};
+  std::array<std::string_view, 4> strings_{};
+  Point point_;
+  std::array<ObjectSpec*, 2> objects_{};
+  ObjectSpec& dropped_;
+  size_t integer_count_ = 0;
+  size_t string_count_ = 0;
+  size_t point_count_ = 0;
+  size_t object_count_ = 0;
+  size_t object_fields_ = 0;
 };
 
 class BafParser {
@@ -262,17 +273,14 @@ class BafParser {
     advance();
     std::vector<SourceArg>& written = written_at(depth_);
     call_arguments(written);
-    TypedList& list = typed_at(depth_);
-    match(name, written, entry->parameters, list);
+    TypedValues values({&t.object}, dropped_object_);
+    match(name, written, entry->parameters, values);
     expect(BafToken::RParen);
-    list.join_packed_strings(entry->number);
     t.id = entry->number;
     t.negated = negated;
-    t.int1 = list.next_integer();
-    t.int2 = list.next_integer();
-    list.next_string(t.string1);
-    list.next_string(t.string2);
-    list.next_object(t.object);
+    t.int1 = values.integer(0);
+    t.int2 = values.integer(1);
+    values.strings_into(entry->number, t.string1, t.string2);
   }
 
   // Fills `a`, a new action.
@@ -289,13 +297,12 @@ class BafParser {
       if (at(BafToken::RParen)) advance();
       static const std::vector<IdsParameter> kActorSignature = {
           {ArgType::Object, "Actor", ""}};
-      // The lists of this depth: the action inside used the next ones.
+      // The list of this depth: the action inside used the next ones.
       std::vector<SourceArg>& written = written_at(depth_);
       written.assign(1, actor);
-      TypedList& list = typed_at(depth_);
-      match("ActionOverride", written, kActorSignature, list);
       a.actor = ObjectSpec{};  // an inner override's performer gives way
-      list.next_object(a.actor);
+      TypedValues values({&a.actor}, dropped_object_);
+      match("ActionOverride", written, kActorSignature, values);
       return;
     }
     if (!at(BafToken::Symbol)) syntax_error("an action name");
@@ -306,19 +313,15 @@ class BafParser {
     advance();
     std::vector<SourceArg>& written = written_at(depth_);
     call_arguments(written);
-    TypedList& list = typed_at(depth_);
-    match(name, written, entry->parameters, list);
+    TypedValues values({&a.target, &a.target2}, dropped_object_);
+    match(name, written, entry->parameters, values);
     expect(BafToken::RParen);
-    list.join_packed_strings(entry->number);
     a.id = entry->number;
-    list.next_object(a.target);
-    list.next_object(a.target2);
-    a.int1 = list.next_integer();
-    a.point = list.next_point();
-    a.int2 = list.next_integer();
-    a.int3 = list.next_integer();
-    list.next_string(a.string1);
-    list.next_string(a.string2);
+    a.int1 = values.integer(0);
+    a.point = values.point();
+    a.int2 = values.integer(1);
+    a.int3 = values.integer(2);
+    values.strings_into(entry->number, a.string1, a.string2);
   }
 
   // "(" arguments, up to the closing parenthesis, which the caller takes
@@ -424,8 +427,7 @@ class BafParser {
   }
 
   void match(std::string_view name, const std::vector<SourceArg>& written,
-             const std::vector<IdsParameter>& parameters, TypedList& list) {
-    list.clear();
+             const std::vector<IdsParameter>& parameters, TypedValues& list) {
     size_t n = std::min(written.size(), parameters.size());
     for (size_t i = 0; i < n; ++i) convert(name, written[i], parameters[i], list);
     if (written.size() < parameters.size())
@@ -442,7 +444,7 @@ class BafParser {
 
   // The value of the parameter, added to the list.
   void convert(std::string_view name, const SourceArg& a, const IdsParameter& p,
-               TypedList& list) {
+               TypedValues& list) {
     using K = SourceArg::Kind;
     std::span<const BracketItem> items = this->items(a);
     switch (p.param_type) {
@@ -586,7 +588,6 @@ class BafParser {
   std::vector<SourceArg>& written_at(int depth) {
     return written_pool_[static_cast<size_t>(depth)];
   }
-  TypedList& typed_at(int depth) { return typed_pool_[static_cast<size_t>(depth)]; }
 
   // The identifier tables, each asked of the game once per parse, when the
   // text first needs it.
@@ -616,10 +617,10 @@ class BafParser {
   const IdsTable* objects_ = nullptr;
   std::array<const IdsTable*, 16> specifiers_{};
   std::vector<std::pair<std::string, const IdsTable*>> optional_tables_;
-  // One list of each per depth a call can have (nesting is bounded), so a
+  // One argument list per depth a call can have (nesting is bounded), so a
   // reference to one stays valid while deeper ones are used.
   std::array<std::vector<SourceArg>, kMaxBafNesting + 1> written_pool_;
-  std::array<TypedList, kMaxBafNesting + 1> typed_pool_;
+  ObjectSpec dropped_object_;  // room for the objects a record has no field for
   std::vector<SourceArg> inner_args_;
   std::vector<BracketItem> bracket_items_;
 };
