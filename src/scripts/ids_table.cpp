@@ -94,26 +94,29 @@ void IdsTable::index_symbols() {
   // ones of the same spelling.
   size_t slots = 16;
   while (slots < entries_.size() * 2) slots *= 2;
-  symbol_slots_.assign(slots, 0);
+  symbol_slots_.assign(slots, SymbolSlot{});
   const size_t mask = slots - 1;
   std::vector<std::vector<uint32_t>> spellings;
+  std::vector<size_t> slot_of_group;
   for (size_t i = 0; i < entries_.size(); ++i) {
     const std::string& symbol = entries_[i].symbol;
     size_t hash = hash_capitals(symbol);
     size_t slot = hash & mask;
     uint32_t group = 0;
-    for (; symbol_slots_[slot] != 0; slot = (slot + 1) & mask) {
-      const SymbolGroup& g = symbol_groups_[symbol_slots_[slot] - 1];
-      if (g.hash == hash && UpperLatin1Equal{}(entries_[g.last].symbol, symbol)) {
-        group = symbol_slots_[slot];
+    for (; symbol_slots_[slot].group != 0; slot = (slot + 1) & mask) {
+      const SymbolSlot& s = symbol_slots_[slot];
+      if (s.hash == hash &&
+          UpperLatin1Equal{}(entries_[symbol_groups_[s.group - 1].last].symbol, symbol)) {
+        group = s.group;
         break;
       }
     }
     if (group == 0) {
-      symbol_groups_.push_back(SymbolGroup{hash, 0, 0, 0});
+      symbol_groups_.push_back(SymbolGroup{});
       spellings.emplace_back();
+      slot_of_group.push_back(slot);
       group = static_cast<uint32_t>(symbol_groups_.size());
-      symbol_slots_[slot] = group;
+      symbol_slots_[slot] = SymbolSlot{hash, group, kSeveralSpellings};
     }
     symbol_groups_[group - 1].last = static_cast<uint32_t>(i);
     std::vector<uint32_t>& mine = spellings[group - 1];
@@ -128,6 +131,8 @@ void IdsTable::index_symbols() {
     symbol_groups_[g].spellings_begin = static_cast<uint32_t>(spellings_.size());
     symbol_groups_[g].spellings_count = static_cast<uint32_t>(spellings[g].size());
     spellings_.insert(spellings_.end(), spellings[g].begin(), spellings[g].end());
+    // One spelling: it is also the last entry of the group.
+    if (spellings[g].size() == 1) symbol_slots_[slot_of_group[g]].only = spellings[g][0];
   }
 }
 
@@ -149,10 +154,16 @@ const IdsEntry* IdsTable::find_symbol(std::string_view symbol) const {
   if (symbol_slots_.empty()) return nullptr;  // a default table
   const size_t mask = symbol_slots_.size() - 1;
   size_t hash = hash_capitals(symbol);
-  for (size_t slot = hash & mask; symbol_slots_[slot] != 0; slot = (slot + 1) & mask) {
-    const SymbolGroup& g = symbol_groups_[symbol_slots_[slot] - 1];
-    if (g.hash != hash) continue;
+  for (size_t slot = hash & mask; symbol_slots_[slot].group != 0; slot = (slot + 1) & mask) {
+    const SymbolSlot& s = symbol_slots_[slot];
+    if (s.hash != hash) continue;
+    if (s.only != kSeveralSpellings) {
+      const IdsEntry& e = entries_[s.only];
+      if (e.symbol == symbol || UpperLatin1Equal{}(e.symbol, symbol)) return &e;
+      continue;
+    }
     // The exact spelling first: finding it also tells the group is the one.
+    const SymbolGroup& g = symbol_groups_[s.group - 1];
     for (uint32_t i = 0; i < g.spellings_count; ++i) {
       const IdsEntry& e = entries_[spellings_[g.spellings_begin + i]];
       if (e.symbol == symbol) return &e;

@@ -71,11 +71,19 @@ class IdsTable {
   // The entries whose symbols have the same capitals: the last of them, and
   // the last of each spelling (in `spellings_`).
   struct SymbolGroup {
-    size_t hash = 0;  // of the capitals
     uint32_t last = 0;
     uint32_t spellings_begin = 0;
     uint32_t spellings_count = 0;
   };
+  // A group's place in the table, with the hash of its capitals and, when
+  // it has one spelling (the usual case), that entry: a look-up then reads
+  // the slot and the entry, and nothing in between.
+  struct SymbolSlot {
+    size_t hash = 0;
+    uint32_t group = 0;  // the group's index + 1; 0 is free
+    uint32_t only = kSeveralSpellings;  // the entry, or kSeveralSpellings
+  };
+  static constexpr uint32_t kSeveralSpellings = UINT32_MAX;
 
   void index_symbols();
 
@@ -83,7 +91,7 @@ class IdsTable {
   std::unordered_map<int32_t, std::vector<size_t>> by_number_;  // later first
   // The symbols by their capitals, in one open-addressed table: a look-up
   // hashes once and finds the exact spelling and any spelling together.
-  std::vector<uint32_t> symbol_slots_;  // a group's index + 1; 0 is free
+  std::vector<SymbolSlot> symbol_slots_;
   std::vector<SymbolGroup> symbol_groups_;
   std::vector<uint32_t> spellings_;  // entry indices
 };
