@@ -21,7 +21,12 @@ namespace vexmoor {
 using Rect = std::array<int32_t, 4>;
 inline constexpr Rect kEmptyRect = {-1, -1, -1, -1};
 
+// The records have constructors of their own, which only give each field
+// its default: value-initialising a record without one zeroes all of its
+// bytes before setting them, twice the writes for the records a parse makes.
+
 struct ObjectSpec {
+  ObjectSpec() {}
   int32_t ea = 0;
   int32_t general = 0;
   int32_t race = 0;
@@ -46,6 +51,7 @@ struct Point {
 };
 
 struct Trigger {
+  Trigger() {}
   int32_t id = 0;
   bool negated = false;
   int32_t int1 = 0;  // for OR: the number of following triggers in the group
@@ -58,6 +64,7 @@ struct Trigger {
 };
 
 struct Action {
+  Action() {}
   int32_t id = 0;
   ObjectSpec actor;  // ActionOverride's performer; empty when the owner acts
   ObjectSpec target;
