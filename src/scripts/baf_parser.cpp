@@ -243,18 +243,31 @@ class BafParser {
     expect(BafToken::EndKeyword);
   }
 
-  // Room for the usual number of entries at once: growing a list one entry
-  // at a time would move its large records again and again.
-  static constexpr size_t kListRoom = 4;
+  // Room for a list's entries at once, as many as the longest list of its
+  // kind read so far in this text, up to four: growing a list one entry at a
+  // time would move its large records again and again, while room left over
+  // in every list spreads a script over much more memory than it fills.
+  static constexpr size_t kMostListRoom = 4;
 
   void trigger_list(std::vector<Trigger>& list) {
-    if (at(BafToken::Bang) || at(BafToken::Symbol)) list.reserve(kListRoom);
-    while (at(BafToken::Bang) || at(BafToken::Symbol)) trigger(list.emplace_back());
+    read_list(list, trigger_room_, [&] { return at(BafToken::Bang) || at(BafToken::Symbol); },
+              [&](Trigger& t) { trigger(t); });
   }
 
   void action_list(std::vector<Action>& list) {
-    if (at(BafToken::Symbol) || at(BafToken::ActionOverride)) list.reserve(kListRoom);
-    while (at(BafToken::Symbol) || at(BafToken::ActionOverride)) action(list.emplace_back());
+    read_list(list, action_room_,
+              [&] { return at(BafToken::Symbol) || at(BafToken::ActionOverride); },
+              [&](Action& a) { action(a); });
+  }
+
+  template <class Record, class Starts, class Read>
+  void read_list(std::vector<Record>& list, size_t& room, Starts starts, Read read) {
+    if (!starts()) return;
+    list.reserve(room);
+    do {
+      read(list.emplace_back());
+    } while (starts());
+    room = std::max(room, std::min(list.size(), kMostListRoom));
   }
 
   // Fills `t`, a new trigger.
@@ -621,6 +634,9 @@ class BafParser {
   // reference to one stays valid while deeper ones are used.
   std::array<std::vector<SourceArg>, kMaxBafNesting + 1> written_pool_;
   ObjectSpec dropped_object_;  // room for the objects a record has no field for
+  // The room the next trigger and action lists are given (see `read_list`).
+  size_t trigger_room_ = 1;
+  size_t action_room_ = 1;
   std::vector<SourceArg> inner_args_;
   std::vector<BracketItem> bracket_items_;
 };
