@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -34,6 +35,46 @@ struct SourceArg {
   uint32_t inner = 0;        // the call's argument, in the parser's `inner_args_`
   uint32_t items_begin = 0;  // the bracket's items, in the parser's `bracket_items_`
   uint32_t items_count = 0;
+};
+
+// A growing list of plain records whose additions are inlined: a vector's
+// are a call each, a good part of what reading an argument costs. Like a
+// vector's, references into it last until an addition past its room.
+template <class T>
+class PlainList {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+  operator std::span<const T>() const { return {data_.get(), size_}; }
+
+  void reserve(size_t n) {
+    if (n > capacity_) grow(n);
+  }
+  // Back to `n` entries, no more than it has.
+  void shrink(size_t n) { size_ = std::min(size_, n); }
+  void clear() { size_ = 0; }
+  T& emplace_back() {
+    if (size_ == capacity_) grow(std::max<size_t>(8, 2 * capacity_));
+    T& added = data_[size_++];
+    added = T{};
+    return added;
+  }
+
+ private:
+  void grow(size_t n) {
+    std::unique_ptr<T[]> bigger(new T[n]);
+    std::copy(data_.get(), data_.get() + size_, bigger.get());
+    data_ = std::move(bigger);
+    capacity_ = n;
+  }
+
+  std::unique_ptr<T[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 const char* token_name(BafToken kind) {
@@ -284,7 +325,7 @@ class BafParser {
     if (!entry)
       positioned().parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
     advance();
-    std::vector<SourceArg>& written = written_at(depth_);
+    PlainList<SourceArg>& written = written_at(depth_);
     call_arguments(written);
     TypedValues values({&t.object}, dropped_object_);
     match(name, written, entry->parameters, values);
@@ -311,8 +352,9 @@ class BafParser {
       static const std::vector<IdsParameter> kActorSignature = {
           {ArgType::Object, "Actor", ""}};
       // The list of this depth: the action inside used the next ones.
-      std::vector<SourceArg>& written = written_at(depth_);
-      written.assign(1, actor);
+      PlainList<SourceArg>& written = written_at(depth_);
+      written.clear();
+      written.emplace_back() = actor;
       a.actor = ObjectSpec{};  // an inner override's performer gives way
       TypedValues values({&a.actor}, dropped_object_);
       match("ActionOverride", written, kActorSignature, values);
@@ -324,7 +366,7 @@ class BafParser {
     if (!entry)
       positioned().parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
     advance();
-    std::vector<SourceArg>& written = written_at(depth_);
+    PlainList<SourceArg>& written = written_at(depth_);
     call_arguments(written);
     TypedValues values({&a.target, &a.target2}, dropped_object_);
     match(name, written, entry->parameters, values);
@@ -339,7 +381,7 @@ class BafParser {
 
   // "(" arguments, up to the closing parenthesis, which the caller takes
   // after matching so that reports point at it.
-  void call_arguments(std::vector<SourceArg>& args) {
+  void call_arguments(PlainList<SourceArg>& args) {
     expect(BafToken::LParen);
     args.clear();
     if (!at(BafToken::RParen)) {
@@ -439,7 +481,7 @@ class BafParser {
     advance();
   }
 
-  void match(std::string_view name, const std::vector<SourceArg>& written,
+  void match(std::string_view name, std::span<const SourceArg> written,
              const std::vector<IdsParameter>& parameters, TypedValues& list) {
     size_t n = std::min(written.size(), parameters.size());
     for (size_t i = 0; i < n; ++i) convert(name, written[i], parameters[i], list);
@@ -584,8 +626,8 @@ class BafParser {
           inner_args_(parser.inner_args_.size()),
           bracket_items_(parser.bracket_items_.size()) {}
     ~StatementRoom() {
-      parser_.inner_args_.resize(inner_args_);
-      parser_.bracket_items_.resize(bracket_items_);
+      parser_.inner_args_.shrink(inner_args_);
+      parser_.bracket_items_.shrink(bracket_items_);
     }
     BafParser& parser_;
     size_t inner_args_;
@@ -598,7 +640,7 @@ class BafParser {
 
   // Argument lists by call depth, kept from call to call so that their room
   // is reused.
-  std::vector<SourceArg>& written_at(int depth) {
+  PlainList<SourceArg>& written_at(int depth) {
     return written_pool_[static_cast<size_t>(depth)];
   }
 
@@ -632,13 +674,13 @@ class BafParser {
   std::vector<std::pair<std::string, const IdsTable*>> optional_tables_;
   // One argument list per depth a call can have (nesting is bounded), so a
   // reference to one stays valid while deeper ones are used.
-  std::array<std::vector<SourceArg>, kMaxBafNesting + 1> written_pool_;
+  std::array<PlainList<SourceArg>, kMaxBafNesting + 1> written_pool_;
   ObjectSpec dropped_object_;  // room for the objects a record has no field for
   // The room the next trigger and action lists are given (see `read_list`).
   size_t trigger_room_ = 1;
   size_t action_room_ = 1;
-  std::vector<SourceArg> inner_args_;
-  std::vector<BracketItem> bracket_items_;
+  PlainList<SourceArg> inner_args_;
+  PlainList<BracketItem> bracket_items_;
 };
 
 }  // namespace
