@@ -145,6 +145,7 @@ class TypedValues {
   // scope and name in one string get them joined, scope first, from the
   // strings in front; the strings left fill the fields after them.
   void strings_into(int32_t id, std::string& first, std::string& second) const {
+    if (string_count_ == 0) return;  // the fields stay empty
     int packed = std::min(packed_string_count(id), 2);  // no code packs more than two
     size_t next = 0;
     auto take = [&](std::string& into, bool joined) {
@@ -153,8 +154,8 @@ class TypedValues {
         next += 2;
         into.reserve(scope.size() + name.size());
         into.append(scope).append(name);
-      } else {
-        into.assign(string(next++));
+      } else if (std::string_view text = string(next++); !text.empty()) {
+        into.assign(text);
       }
     };
     take(first, packed >= 1);
