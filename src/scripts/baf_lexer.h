@@ -188,7 +188,7 @@ class BafLexer : private LazyLexInput {
   bool read_token(BafLexeme& t);
   bool read_common_token(BafLexeme& t);
   bool read_other_token(BafLexeme& t);
-  // The token at `at`, before any blanks, read by the general means: the
+  // Reads on from `at` (blanks may come first) by the general means: the
   // cases `next` leaves.
   void next_in_full(BafLexeme& t, const char* at);
 
