@@ -17,9 +17,15 @@ BafLexeme BafLexer::next() {
   return t;
 }
 
-void BafLexer::next_other(BafLexeme& t) {
-  // A closed string was read before: one here is unclosed and fails.
-  if (!read_other_token(t)) invalid();
+void BafLexer::next_in_full(BafLexeme& t, const char* at) {
+  pos_ = static_cast<size_t>(at - text_.data());
+  t = BafLexeme{};
+  if (!skip_quietly()) {
+    at_end_ = true;
+    return;
+  }
+  // A closed string was read by the first: one here is unclosed and fails.
+  if (!read_common_token(t) && !read_other_token(t)) invalid();
 }
 
 bool BafLexer::read_token(BafLexeme& t) {
@@ -78,6 +84,49 @@ bool BafLexer::skip_quietly_past_blanks() {
   }
   pos_ = at;
   return at < size;
+}
+
+bool BafLexer::read_common_token(BafLexeme& t) {
+  const char* data = text_.data();
+  const size_t start = pos_;
+  const size_t size = text_.size();
+  char c = data[start];
+  if (BafToken punctuation = kPunctuation[static_cast<unsigned char>(c)];
+      punctuation != BafToken::End) {
+    t.kind = punctuation;
+    t.text = std::string_view(data + start, 1);
+    pos_ = start + 1;
+    return true;
+  }
+  // Scanned with a local index: the bytes read could alias the member.
+  size_t end = start + 1;
+  if (is_ascii_letter(c)) {
+    while (end < size && kWordChars[static_cast<unsigned char>(data[end])]) ++end;
+    t.kind = keyword_of(data + start, end - start);
+  } else if (is_ascii_digit(c) && !(c == '0' && end < size && data[end] == 'x')) {
+    // Decimal; "0x" is read apart.
+    uint32_t value = static_cast<uint32_t>(c - '0');
+    while (end < size && is_ascii_digit(data[end]))
+      value = value * 10 + static_cast<uint32_t>(data[end++] - '0');
+    t.kind = BafToken::Number;
+    t.number = static_cast<int32_t>(value);
+  } else if (c == '"' || c == '~') {
+    // The contents, with the line breaks in them counted; an unclosed
+    // string is read apart, to fail there.
+    size_t newlines = 0;
+    while (end < size && data[end] != c) newlines += data[end++] == '\n';
+    if (end == size) return false;
+    t.kind = c == '"' ? BafToken::Quoted : BafToken::Tilde;
+    t.text = std::string_view(data + start + 1, end - start - 1);
+    pos_ = end + 1;
+    newlines_ += newlines;
+    return true;
+  } else {
+    return false;
+  }
+  pos_ = end;
+  t.text = std::string_view(data + start, end - start);
+  return true;
 }
 
 bool BafLexer::read_other_token(BafLexeme& t) {

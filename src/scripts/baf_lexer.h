@@ -68,6 +68,8 @@ class BafText {
 struct BafLexeme {
   BafToken kind = BafToken::End;
   BafText text;  // as written, inside the lexed text; the contents for strings
+  // The value of a Number or Translation. Reading into a lexeme in place
+  // leaves it as it was for the other tokens, as nothing reads it there.
   int32_t number = 0;
 };
 
@@ -79,17 +81,66 @@ class BafLexer : private LazyLexInput {
   // "unterminated comment"; any other character that starts no token fails
   // with "invalid character [%c]" without a report.
   BafLexeme next();
-  // The same, into `t` (a parser's current token, filled in place). Blanks,
-  // punctuation, words, decimal numbers and strings are read here; the rest
-  // apart. Inlined into each caller: a call per token costs a good part
-  // of the lexer's time.
+  // The same, into `t` (a parser's current token, filled in place).
+  // Inlined into each caller: a call per token costs a good part of the
+  // lexer's time. Only the usual case is read here: spaces and line feeds,
+  // then punctuation, a word, a decimal number or a string within its line.
+  // From anything else `next_in_full` reads on; called last, the call is a
+  // jump, and the caller saves no registers for the rare cases.
   [[gnu::always_inline]] void next(BafLexeme& t) {
-    t = BafLexeme{};
-    if (!skip_quietly()) {
-      at_end_ = true;
+    // By pointer, and a string's stops by table: with fewer values live at
+    // once the registers a function may use freely nearly suffice.
+    const char* const data = text_.data();
+    const char* const stop = data + text_.size();
+    const char* at = data + pos_;
+    unsigned char c;
+    for (;;) {
+      if (at >= stop) return next_in_full(t, at);
+      c = static_cast<unsigned char>(*at);
+      if (c == ' ') {
+        ++at;
+      } else if (c == '\n') {
+        ++at;
+        ++newlines_;
+        line_start_ = static_cast<size_t>(at - data);
+        line_start_newlines_ = newlines_;
+      } else {
+        break;
+      }
+    }
+    if (BafToken punctuation = kPunctuation[c]; punctuation != BafToken::End) {
+      t.kind = punctuation;
+      t.text = std::string_view(at, 1);
+      pos_ = static_cast<size_t>(at + 1 - data);
       return;
     }
-    if (!read_common_token(t)) next_other(t);
+    const char* end = at + 1;
+    if (is_ascii_letter(c)) {
+      while (end < stop && kWordChars[static_cast<unsigned char>(*end)]) ++end;
+      t.kind = keyword_of(at, static_cast<size_t>(end - at));
+    } else if (is_ascii_digit(c) || (c == '-' && end < stop && is_ascii_digit(*end))) {
+      // Decimal; "0x" is read in full.
+      const char* digits = c == '-' ? end : at;
+      if (*digits == '0' && digits + 1 < stop && digits[1] == 'x') return next_in_full(t, at);
+      uint32_t value = 0;
+      for (end = digits; end < stop && is_ascii_digit(*end); ++end)
+        value = value * 10 + static_cast<uint32_t>(*end - '0');
+      t.kind = BafToken::Number;
+      t.number = static_cast<int32_t>(c == '-' ? 0u - value : value);
+    } else if (c == '"' || c == '~') {
+      // A string with a line break or the other delimiter in it, or with no
+      // close, is read in full.
+      while (end < stop && !kStringStops[static_cast<unsigned char>(*end)]) ++end;
+      if (end == stop || *end != static_cast<char>(c)) return next_in_full(t, at);
+      t.kind = c == '"' ? BafToken::Quoted : BafToken::Tilde;
+      t.text = std::string_view(at + 1, static_cast<size_t>(end - at - 1));
+      pos_ = static_cast<size_t>(end + 1 - data);
+      return;
+    } else {
+      return next_in_full(t, at);
+    }
+    t.text = std::string_view(at, static_cast<size_t>(end - at));
+    pos_ = static_cast<size_t>(end - data);
   }
 
   // Brings the top context up to the end of the last token read (after the
@@ -131,55 +182,15 @@ class BafLexer : private LazyLexInput {
   // The token at the position, which is no blank or comment, into `t`, and
   // the position past it; false, with the position where the token would
   // start, when the character there starts none. Punctuation, words,
-  // decimal numbers and strings, most of the tokens, are read apart from the
-  // others; `read_common_token` counts the line breaks in a string, while
-  // `read_token`, which reads again what was counted, leaves the count.
+  // decimal numbers and strings are read by `read_common_token`, the others
+  // by `read_other_token`; the first counts the line breaks in a string,
+  // while `read_token`, which reads again what was counted, leaves the count.
   bool read_token(BafLexeme& t);
-  [[gnu::always_inline]] bool read_common_token(BafLexeme& t) {
-    const char* data = text_.data();
-    const size_t start = pos_;
-    const size_t size = text_.size();
-    char c = data[start];
-    if (BafToken punctuation = kPunctuation[static_cast<unsigned char>(c)];
-        punctuation != BafToken::End) {
-      t.kind = punctuation;
-      t.text = std::string_view(data + start, 1);
-      pos_ = start + 1;
-      return true;
-    }
-    // Scanned with a local index: the bytes read could alias the member.
-    size_t end = start + 1;
-    if (is_ascii_letter(c)) {
-      while (end < size && kWordChars[static_cast<unsigned char>(data[end])]) ++end;
-      t.kind = keyword_of(std::string_view(data + start, end - start));
-    } else if (is_ascii_digit(c) && !(c == '0' && end < size && data[end] == 'x')) {
-      // Decimal; "0x" is read apart.
-      uint32_t value = static_cast<uint32_t>(c - '0');
-      while (end < size && is_ascii_digit(data[end]))
-        value = value * 10 + static_cast<uint32_t>(data[end++] - '0');
-      t.kind = BafToken::Number;
-      t.number = static_cast<int32_t>(value);
-    } else if (c == '"' || c == '~') {
-      // The contents, with the line breaks in them counted; an unclosed
-      // string is read apart, to fail there.
-      size_t newlines = 0;
-      while (end < size && data[end] != c) newlines += data[end++] == '\n';
-      if (end == size) return false;
-      t.kind = c == '"' ? BafToken::Quoted : BafToken::Tilde;
-      t.text = std::string_view(data + start + 1, end - start - 1);
-      pos_ = end + 1;
-      newlines_ += newlines;
-      return true;
-    } else {
-      return false;
-    }
-    pos_ = end;
-    t.text = std::string_view(data + start, end - start);
-    return true;
-  }
+  bool read_common_token(BafLexeme& t);
   bool read_other_token(BafLexeme& t);
-  // The token that `read_common_token` leaves, or the failure.
-  void next_other(BafLexeme& t);
+  // Reads on from `at` (blanks may come first) by the general means: the
+  // cases `next` leaves.
+  void next_in_full(BafLexeme& t, const char* at);
 
   // The token of each byte that is a token by itself; End for the others.
   static constexpr std::array<BafToken, 256> kPunctuation = [] {
@@ -194,6 +205,12 @@ class BafLexer : private LazyLexInput {
     table['#'] = BafToken::Hash;
     return table;
   }();
+  // The bytes a string is scanned up to: either delimiter and line feed.
+  static constexpr std::array<bool, 256> kStringStops = [] {
+    std::array<bool, 256> table{};
+    table['"'] = table['~'] = table['\n'] = true;
+    return table;
+  }();
   static constexpr std::array<bool, 256> kWordChars = [] {
     std::array<bool, 256> table{};
     for (int c = 0; c < 256; ++c)
@@ -202,27 +219,31 @@ class BafLexer : private LazyLexInput {
     return table;
   }();
 
-  // Letters compared without regard to case; `upper` is in capitals and as
-  // long as the word. Clearing the bit that tells a small letter from its
-  // capital turns no other byte into a capital letter.
-  template <size_t N>
-  static bool is_keyword(std::string_view word, const char (&upper)[N]) {
-    for (size_t i = 0; i + 1 < N; ++i)
-      if ((word[i] & ~0x20) != upper[i]) return false;
-    return true;
-  }
-  static BafToken keyword_of(std::string_view word) {
-    // By length first: most words are no keyword and are told apart at once.
-    switch (word.size()) {
-      case 2: return is_keyword(word, "IF") ? BafToken::If : BafToken::Symbol;
-      case 3: return is_keyword(word, "END") ? BafToken::EndKeyword : BafToken::Symbol;
-      case 4: return is_keyword(word, "THEN") ? BafToken::Then : BafToken::Symbol;
-      case 6: return is_keyword(word, "ANYONE") ? BafToken::Anyone : BafToken::Symbol;
-      case 8: return is_keyword(word, "RESPONSE") ? BafToken::Response : BafToken::Symbol;
-      case 14:
-        return is_keyword(word, "ACTIONOVERRIDE") ? BafToken::ActionOverride : BafToken::Symbol;
-      default: return BafToken::Symbol;
-    }
+  // The keyword of each length, for the lengths that have one (no two
+  // keywords are as long): most words are no keyword and are told apart by
+  // their length or first letter.
+  struct Keyword {
+    std::string_view upper;  // in capitals
+    BafToken kind;
+  };
+  static constexpr std::array<Keyword, 15> kKeywordOfLength = [] {
+    std::array<Keyword, 15> table{};
+    for (Keyword k : {Keyword{"IF", BafToken::If}, Keyword{"END", BafToken::EndKeyword},
+                      Keyword{"THEN", BafToken::Then}, Keyword{"ANYONE", BafToken::Anyone},
+                      Keyword{"RESPONSE", BafToken::Response},
+                      Keyword{"ACTIONOVERRIDE", BafToken::ActionOverride}})
+      table[k.upper.size()] = k;
+    return table;
+  }();
+  // Letters compared without regard to case: clearing the bit that tells a
+  // small letter from its capital turns no other byte into a capital letter.
+  static BafToken keyword_of(const char* word, size_t length) {
+    if (length >= kKeywordOfLength.size()) return BafToken::Symbol;
+    const Keyword& keyword = kKeywordOfLength[length];
+    if (keyword.upper.size() != length) return BafToken::Symbol;
+    for (size_t i = 0; i < length; ++i)
+      if ((word[i] & ~0x20) != keyword.upper[i]) return BafToken::Symbol;
+    return keyword.kind;
   }
   // Settles, notes the character at the position and fails with "invalid
   // character".

@@ -115,6 +115,68 @@ TEST(BafLexer, SettledPositionsHoldOnMixedTexts) {
     expect_settled_as_noted(text, 3, 5, {1, 4, 1000});
 }
 
+// The tokens of a text as a parser reads them, each into the same lexeme in
+// place: kind, [text] and =value for the tokens that have one; a failure
+// ends the dump with its message.
+std::string token_dump(std::string_view text) {
+  static constexpr const char* kNames[] = {
+      "End", "Symbol", "If", "Then", "EndKeyword", "Response", "Anyone", "ActionOverride",
+      "Number", "Quoted", "Tilde", "Translation", "(", ")", "[", "]", ".", ",", "!", "#"};
+  CapturedCommon c;
+  c.common.parse.push_file_context("T.BAF");
+  BafLexer lexer(c.common.parse, text);
+  BafLexeme t;
+  std::string dump;
+  try {
+    for (lexer.next(t); t.kind != BafToken::End; lexer.next(t)) {
+      dump += format("%s[%s]", kNames[static_cast<int>(t.kind)], std::string(t.text).c_str());
+      if (t.kind == BafToken::Number || t.kind == BafToken::Translation)
+        dump += format("=%d", t.number);
+      dump += " ";
+    }
+    dump += "End";
+  } catch (const SyntaxFailure& failure) {
+    dump += failure.what();
+  }
+  return dump;
+}
+
+TEST(BafLexer, TokensReadInPlace) {
+  const struct {
+    std::string_view text, tokens;
+  } cases[] = {
+      {"IF if iF THEN then END eNd RESPONSE ANYONE anyone ACTIONOVERRIDE ActionOverride",
+       "If[IF] If[if] If[iF] Then[THEN] Then[then] EndKeyword[END] EndKeyword[eNd] "
+       "Response[RESPONSE] Anyone[ANYONE] Anyone[anyone] ActionOverride[ACTIONOVERRIDE] "
+       "ActionOverride[ActionOverride] End"},
+      // As long as a keyword, or starting like one: symbols.
+      {"IFF I See ENDS THEM Attack ANYONF RESPONSES ACTIONOVERRIDES IF_ END-1 THEN#",
+       "Symbol[IFF] Symbol[I] Symbol[See] Symbol[ENDS] Symbol[THEM] Symbol[Attack] "
+       "Symbol[ANYONF] Symbol[RESPONSES] Symbol[ACTIONOVERRIDES] Symbol[IF_] Symbol[END-1] "
+       "Symbol[THEN#] End"},
+      {"x-y A#1 a_b x9\n  \n    z", "Symbol[x-y] Symbol[A#1] Symbol[a_b] Symbol[x9] Symbol[z] End"},
+      {"0 42 007 4294967297 -7 -0 -2147483648 9",
+       "Number[0]=0 Number[42]=42 Number[007]=7 Number[4294967297]=1 Number[-7]=-7 Number[-0]=0 "
+       "Number[-2147483648]=-2147483648 Number[9]=9 End"},
+      {"0x1F -0x1F 0x -0x 0x9 x-0",
+       "Number[0x1]=1 Symbol[F] Number[-0x1]=-1 Symbol[F] Number[0]=0 Symbol[x] Number[-0]=0 "
+       "Symbol[x] Number[0x9]=9 Symbol[x-0] End"},
+      {"-", "invalid character [-]"},
+      {"x -y", "Symbol[x] invalid character [-]"},
+      {"@12 @ 3", "Translation[@12]=12 invalid character [@]"},
+      {"\"a b\" ~c~ \"x~y\" ~p\"q~ \"\" ~~",
+       "Quoted[a b] Tilde[c] Quoted[x~y] Tilde[p\"q] Quoted[] Tilde[] End"},
+      {"\"line\nbreak\" ~\r\n~ x", "Quoted[line\nbreak] Tilde[\r\n] Symbol[x] End"},
+      {"\"open", "invalid character [\"]"},
+      {"x ~open\n", "Symbol[x] invalid character [~]"},
+      {"()[].,!#", "([(] )[)] [[[] ][]] .[.] ,[,] ![!] #[#] End"},
+      {"\tx\r\ny\f/* a */z // b\n  w", "Symbol[x] Symbol[y] Symbol[z] Symbol[w] End"},
+      {"x  \n  ", "Symbol[x] End"},
+      {"", "End"},
+  };
+  for (const auto& row : cases) EXPECT_EQ(token_dump(row.text), row.tokens) << row.text;
+}
+
 TEST(BafLexer, WithoutAContextNothingIsNoted) {
   CapturedCommon c;
   BafLexer lexer(c.common.parse, "Wait(1)\n\tWait(2)");
