@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <sstream>
 
 #include "floor_ratio.h"
@@ -202,6 +203,70 @@ void BM_MarshalDlg2000(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * size);
 }
 BENCHMARK(BM_MarshalDlg2000)->Unit(benchmark::kMillisecond);
+
+// The symbol look-ups of one script block as the source parse makes them
+// (trigger and action names, object functions, an allegiance), in the
+// tables the parse benchmark reads.
+struct BlockLookups {
+  struct Query {
+    const IdsTable* table;
+    std::string_view symbol;
+  };
+  explicit BlockLookups(testing::FakeScriptGame& game) {
+    const IdsTable* triggers = &game.ids("TRIGGER");
+    const IdsTable* actions = &game.ids("ACTION");
+    const IdsTable* objects = &game.ids("OBJECT");
+    const IdsTable* allegiances = &game.ids("EA");
+    queries = {{{triggers, "Global"},
+                {triggers, "See"},
+                {allegiances, "ENEMY"},
+                {objects, "NearestEnemyOf"},
+                {actions, "Attack"},
+                {objects, "NearestEnemyOf"},
+                {objects, "Player2"},
+                {actions, "SetGlobal"},
+                {objects, "Myself"},
+                {actions, "CreateCreature"}}};
+  }
+  void run() const {
+    for (const Query& query : queries)
+      benchmark::DoNotOptimize(query.table->find_symbol(query.symbol));
+  }
+  std::array<Query, 10> queries;
+};
+
+void BM_FindSymbol(benchmark::State& state) {
+  Quiet q;
+  testing::FakeScriptGame game(q.common.out, q.common.parse);
+  BlockLookups lookups(game);
+  for (auto _ : state) lookups.run();
+  state.SetItemsProcessed(state.iterations() * lookups.queries.size());
+}
+BENCHMARK(BM_FindSymbol);
+
+// The same after `state.range(0)` KiB of records are written, as a parse
+// writes its blocks, so the tables are found where a parse finds them
+// rather than in the nearest cache. Only the look-ups are timed, the
+// clock's own cost included.
+void BM_FindSymbolAfterWrites(benchmark::State& state) {
+  Quiet q;
+  testing::FakeScriptGame game(q.common.out, q.common.parse);
+  BlockLookups lookups(game);
+  std::vector<uint64_t> records(static_cast<size_t>(state.range(0)) * 1024 / sizeof(uint64_t));
+  uint64_t round = 0;
+  for (auto _ : state) {
+    for (uint64_t& r : records) r = round;
+    benchmark::DoNotOptimize(records.data());
+    benchmark::ClobberMemory();
+    auto start = std::chrono::steady_clock::now();
+    lookups.run();
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    ++round;
+  }
+  state.SetItemsProcessed(state.iterations() * lookups.queries.size());
+}
+BENCHMARK(BM_FindSymbolAfterWrites)->Arg(0)->Arg(64)->UseManualTime()->Iterations(200000);
 
 }  // namespace
 }  // namespace vexmoor

@@ -31,46 +31,65 @@ inline unsigned char upper_latin1(unsigned char c) {
   return c;
 }
 
-// Eight bytes at a time, each with the bit that tells a small letter from
-// its capital cleared: a letter and its capital hash alike (so do a few
-// other pairs, which only costs a comparison). Symbols are short: the last
-// bytes are read with fixed-size loads, overlapping ones where needed.
-inline size_t hash_capitals(std::string_view text) {
-  constexpr uint64_t kFold = ~0x2020202020202020ull;
-  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+inline uint64_t load64(const char* at) {
+  uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+inline uint64_t load32(const char* at) {
+  uint32_t word;
+  std::memcpy(&word, at, 4);
+  return word;
+}
+inline uint64_t byte_at(const char* at) { return static_cast<unsigned char>(*at); }
+
+// A text's bytes in two words, read with fixed-size loads that overlap where
+// the text is short and never leave it (a symbol looked up is a view into a
+// script's text). Together with the length the words hold every byte of a
+// text of up to 16 bytes; beyond, its first and last eight.
+struct PackedSymbol {
+  uint64_t head = 0;
+  uint64_t tail = 0;
+};
+
+inline PackedSymbol pack_symbol(std::string_view text) {
   const char* p = text.data();
   const size_t n = text.size();
-  uint64_t h = (n + 1) * kMultiplier;
-  auto mix = [&](uint64_t word) {
-    h = (h ^ (word & kFold)) * kMultiplier;
-    h ^= h >> 32;
-  };
-  auto load32 = [](const char* at) {
-    uint32_t word;
-    std::memcpy(&word, at, 4);
-    return uint64_t{word};
-  };
-  if (n >= 8) {
-    uint64_t word;
-    for (size_t i = 0; i + 8 < n; i += 8) {
-      std::memcpy(&word, p + i, 8);
-      mix(word);
-    }
-    std::memcpy(&word, p + n - 8, 8);
-    mix(word);
-  } else if (n >= 4) {
-    mix(load32(p) | load32(p + n - 4) << 32);
-  } else if (n > 0) {
-    mix(uint64_t{static_cast<unsigned char>(p[0])} |
-        uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-        uint64_t{static_cast<unsigned char>(p[n - 1])} << 16);
-  }
+  if (n >= 8) return {load64(p), load64(p + n - 8)};
+  if (n >= 4) return {load32(p) | load32(p + n - 4) << 32, 0};
+  if (n > 0) return {byte_at(p) | byte_at(p + n / 2) << 8 | byte_at(p + n - 1) << 16, 0};
+  return {};
+}
+
+// Each byte with the bit that tells a small letter from its capital
+// cleared: a letter and its capital hash alike (so do a few other pairs,
+// which only costs a comparison).
+constexpr uint64_t kFold = ~0x2020202020202020ull;
+
+// The two halves of the full product, folded together: every bit of both
+// words reaches the low bits the slot index is taken from.
+inline uint64_t mix(uint64_t a, uint64_t b) {
+  unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+}
+
+// The hash of a text's capitals from its packed words; the middle of a long
+// text is mixed in too, or names that differ only there (as long spell
+// names do) would share their slot runs.
+inline size_t hash_capitals(std::string_view text, PackedSymbol packed) {
+  constexpr uint64_t kSeed0 = 0xA0761D6478BD642Full, kSeed1 = 0xE7037ED1A0B428DBull;
+  const size_t n = text.size();
+  uint64_t h = mix((packed.head & kFold) ^ kSeed0, (packed.tail & kFold) ^ kSeed1 ^ n);
+  for (size_t i = 8; i + 8 < n; i += 8)
+    h = mix(h ^ (load64(text.data() + std::min(i, n - 16)) & kFold), kSeed1);
   return static_cast<size_t>(h);
 }
 
 }  // namespace
 
-size_t UpperLatin1Hash::operator()(std::string_view text) const { return hash_capitals(text); }
+size_t UpperLatin1Hash::operator()(std::string_view text) const {
+  return hash_capitals(text, pack_symbol(text));
+}
 
 bool UpperLatin1Equal::operator()(std::string_view a, std::string_view b) const {
   if (a.size() != b.size()) return false;
@@ -88,51 +107,45 @@ IdsTable::IdsTable(std::vector<IdsEntry> entries) : entries_(std::move(entries))
   index_symbols();
 }
 
+// The slot's words settle it up to kInlineSymbol bytes; a longer spelling
+// also compares its middle with the entry's. One test of the words together
+// keeps the usual look-up to one branch.
+inline bool IdsTable::holds_spelling(const SymbolSlot& slot, std::string_view symbol,
+                                     uint64_t head, uint64_t tail) const {
+  if (((slot.size ^ symbol.size()) | (slot.head ^ head) | (slot.tail ^ tail)) != 0) return false;
+  if (symbol.size() <= kInlineSymbol) return true;
+  return std::memcmp(entries_[slot.entry].symbol.data() + 8, symbol.data() + 8,
+                     symbol.size() - 16) == 0;
+}
+
 void IdsTable::index_symbols() {
-  // The groups in the order their capitals first occur, each with its
-  // spellings in the order they first occur; later entries replace earlier
-  // ones of the same spelling.
-  size_t slots = 16;
+  // At most half the slots are taken, so runs stay short.
+  size_t slots = 4;
   while (slots < entries_.size() * 2) slots *= 2;
   symbol_slots_.assign(slots, SymbolSlot{});
   const size_t mask = slots - 1;
-  std::vector<std::vector<uint32_t>> spellings;
-  std::vector<size_t> slot_of_group;
+  // Each spelling keeps the last of its entries: later ones replace it.
   for (size_t i = 0; i < entries_.size(); ++i) {
     const std::string& symbol = entries_[i].symbol;
-    size_t hash = hash_capitals(symbol);
-    size_t slot = hash & mask;
-    uint32_t group = 0;
-    for (; symbol_slots_[slot].group != 0; slot = (slot + 1) & mask) {
-      const SymbolSlot& s = symbol_slots_[slot];
-      if (s.hash == hash &&
-          UpperLatin1Equal{}(entries_[symbol_groups_[s.group - 1].last].symbol, symbol)) {
-        group = s.group;
-        break;
-      }
-    }
-    if (group == 0) {
-      symbol_groups_.push_back(SymbolGroup{});
-      spellings.emplace_back();
-      slot_of_group.push_back(slot);
-      group = static_cast<uint32_t>(symbol_groups_.size());
-      symbol_slots_[slot] = SymbolSlot{hash, group, kSeveralSpellings};
-    }
-    symbol_groups_[group - 1].last = static_cast<uint32_t>(i);
-    std::vector<uint32_t>& mine = spellings[group - 1];
-    auto same = std::find_if(mine.begin(), mine.end(),
-                             [&](uint32_t at) { return entries_[at].symbol == symbol; });
-    if (same != mine.end())
-      *same = static_cast<uint32_t>(i);
-    else
-      mine.push_back(static_cast<uint32_t>(i));
+    const PackedSymbol packed = pack_symbol(symbol);
+    size_t at = hash_capitals(symbol, packed) & mask;
+    while (symbol_slots_[at].size != kFreeSlot &&
+           !holds_spelling(symbol_slots_[at], symbol, packed.head, packed.tail))
+      at = (at + 1) & mask;
+    SymbolSlot& slot = symbol_slots_[at];
+    if (slot.size == kFreeSlot)
+      slot = SymbolSlot{packed.head, packed.tail, static_cast<uint32_t>(symbol.size()), 0, 0};
+    slot.entry = static_cast<uint32_t>(i);
   }
-  for (size_t g = 0; g < symbol_groups_.size(); ++g) {
-    symbol_groups_[g].spellings_begin = static_cast<uint32_t>(spellings_.size());
-    symbol_groups_[g].spellings_count = static_cast<uint32_t>(spellings[g].size());
-    spellings_.insert(spellings_.end(), spellings[g].begin(), spellings[g].end());
-    // One spelling: it is also the last entry of the group.
-    if (spellings[g].size() == 1) symbol_slots_[slot_of_group[g]].only = spellings[g][0];
+  // Spellings with the same capitals hash alike, so they all lie on the run
+  // from their hash to the next free slot; each entry, in file order, marks
+  // itself the last of its capitals on all of them.
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const std::string& symbol = entries_[i].symbol;
+    for (size_t at = hash_capitals(symbol, pack_symbol(symbol)) & mask;
+         symbol_slots_[at].size != kFreeSlot; at = (at + 1) & mask)
+      if (UpperLatin1Equal{}(entries_[symbol_slots_[at].entry].symbol, symbol))
+        symbol_slots_[at].group_last = static_cast<uint32_t>(i);
   }
 }
 
@@ -151,24 +164,37 @@ std::vector<const IdsEntry*> IdsTable::find_all_number(int32_t number) const {
 }
 
 const IdsEntry* IdsTable::find_symbol(std::string_view symbol) const {
+  // A name that fits its slot and that the table spells so, as scripts
+  // spell nearly all of them, is settled by the slots alone, in a loop that
+  // stays small; the rest take the general way.
+  if (symbol.size() <= kInlineSymbol && !symbol_slots_.empty()) {
+    const PackedSymbol packed = pack_symbol(symbol);
+    const size_t mask = symbol_slots_.size() - 1;
+    for (size_t at = hash_capitals(symbol, packed) & mask;; at = (at + 1) & mask) {
+      const SymbolSlot& slot = symbol_slots_[at];
+      if (holds_spelling(slot, symbol, packed.head, packed.tail)) return &entries_[slot.entry];
+      if (slot.size == kFreeSlot) break;
+    }
+  }
+  return find_symbol_slowly(symbol);
+}
+
+[[gnu::noinline]] const IdsEntry* IdsTable::find_symbol_slowly(std::string_view symbol) const {
   if (symbol_slots_.empty()) return nullptr;  // a default table
+  const PackedSymbol packed = pack_symbol(symbol);
   const size_t mask = symbol_slots_.size() - 1;
-  size_t hash = hash_capitals(symbol);
-  for (size_t slot = hash & mask; symbol_slots_[slot].group != 0; slot = (slot + 1) & mask) {
-    const SymbolSlot& s = symbol_slots_[slot];
-    if (s.hash != hash) continue;
-    if (s.only != kSeveralSpellings) {
-      const IdsEntry& e = entries_[s.only];
-      if (e.symbol == symbol || UpperLatin1Equal{}(e.symbol, symbol)) return &e;
-      continue;
-    }
-    // The exact spelling first: finding it also tells the group is the one.
-    const SymbolGroup& g = symbol_groups_[s.group - 1];
-    for (uint32_t i = 0; i < g.spellings_count; ++i) {
-      const IdsEntry& e = entries_[spellings_[g.spellings_begin + i]];
-      if (e.symbol == symbol) return &e;
-    }
-    if (UpperLatin1Equal{}(entries_[g.last].symbol, symbol)) return &entries_[g.last];
+  const size_t start = hash_capitals(symbol, packed) & mask;
+  for (size_t at = start; symbol_slots_[at].size != kFreeSlot; at = (at + 1) & mask)
+    if (holds_spelling(symbol_slots_[at], symbol, packed.head, packed.tail))
+      return &entries_[symbol_slots_[at].entry];
+  for (size_t at = start; symbol_slots_[at].size != kFreeSlot; at = (at + 1) & mask) {
+    const SymbolSlot& slot = symbol_slots_[at];
+    // The folded words are equal whenever the capitals are: a cheap test
+    // before the entry's bytes are read.
+    if (slot.size == symbol.size() && ((slot.head ^ packed.head) & kFold) == 0 &&
+        ((slot.tail ^ packed.tail) & kFold) == 0 &&
+        UpperLatin1Equal{}(entries_[slot.entry].symbol, symbol))
+      return &entries_[slot.group_last];
   }
   return nullptr;
 }

@@ -68,32 +68,35 @@ class IdsTable {
   const IdsEntry* find_symbol(std::string_view symbol) const;
 
  private:
-  // The entries whose symbols have the same capitals: the last of them, and
-  // the last of each spelling (in `spellings_`).
-  struct SymbolGroup {
-    uint32_t last = 0;
-    uint32_t spellings_begin = 0;
-    uint32_t spellings_count = 0;
+  // One spelling's place in the table. Its bytes are kept as two words (see
+  // pack_symbol in the .cpp): they hold the whole spelling up to
+  // kInlineSymbol bytes, its first and last eight beyond, so the usual
+  // look-up compares inside the slot and reads the entry only when it
+  // returns it. Two slots fill a cache line.
+  struct alignas(32) SymbolSlot {
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    uint32_t size = kFreeSlot;  // the spelling's length; kFreeSlot when free
+    uint32_t entry = 0;         // the last entry with this spelling
+    uint32_t group_last = 0;    // the last entry with the same capitals
   };
-  // A group's place in the table, with the hash of its capitals and, when
-  // it has one spelling (the usual case), that entry: a look-up then reads
-  // the slot and the entry, and nothing in between.
-  struct SymbolSlot {
-    size_t hash = 0;
-    uint32_t group = 0;  // the group's index + 1; 0 is free
-    uint32_t only = kSeveralSpellings;  // the entry, or kSeveralSpellings
-  };
-  static constexpr uint32_t kSeveralSpellings = UINT32_MAX;
+  static constexpr uint32_t kFreeSlot = UINT32_MAX;
+  static constexpr size_t kInlineSymbol = 16;
 
   void index_symbols();
+  // Whether the slot holds exactly `symbol`, whose words are `head` and `tail`.
+  bool holds_spelling(const SymbolSlot& slot, std::string_view symbol, uint64_t head,
+                      uint64_t tail) const;
+  // Long names, names the table spells otherwise, names it lacks.
+  const IdsEntry* find_symbol_slowly(std::string_view symbol) const;
 
   std::vector<IdsEntry> entries_;
   std::unordered_map<int32_t, std::vector<size_t>> by_number_;  // later first
-  // The symbols by their capitals, in one open-addressed table: a look-up
-  // hashes once and finds the exact spelling and any spelling together.
+  // The spellings in one open-addressed table hashed by their capitals, so
+  // every spelling with the same capitals lies on one probe run: a look-up
+  // hashes once and finds the exact spelling, else any with its capitals.
+  // Indices into `entries_` only, so copies and moves need no fixing.
   std::vector<SymbolSlot> symbol_slots_;
-  std::vector<SymbolGroup> symbol_groups_;
-  std::vector<uint32_t> spellings_;  // entry indices
 };
 
 // Lookups that fail with "[%d] not found in %s.IDS" or "[%s] not found in

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "common/error.h"
 #include "common/latin1.h"
 #include "gamefiles/not_found.h"
@@ -113,15 +115,27 @@ TEST(IdsTable, LookupsPreferTheLaterEntry) {
 // A symbol is found by its exact spelling (the last entry spelled so), else
 // by its capitals (the last entry with them), held against a walk over all
 // entries; Latin-1 letters have capitals too, and a table large enough to
-// make look-ups probe past other symbols.
+// make look-ups probe past other symbols. Slots keep up to 16 bytes of a
+// spelling, read in pieces of 8 and 4 bytes: names run from 0 to 24 bytes
+// around those sizes, long ones differ only past the bytes kept (in their
+// middles, one pair only in case there), and a pair differs only by the bit
+// that tells a small letter from its capital in bytes that are no letters
+// ('@' and '`'). Each query is copied to a buffer of its own size, so a
+// read past its end shows in the sanitizer build.
 TEST(IdsTable, SymbolsByExactSpellingThenByCapitals) {
   std::vector<IdsEntry> entries;
   auto add = [&](std::string symbol) {
     entries.push_back(IdsEntry{static_cast<int32_t>(entries.size()), std::move(symbol), {}});
   };
-  for (const char* symbol : {"Race", "RACE", "race", "Race", "\xE9T\xC9", "\xC9T\xC9", "", "A_B",
-                             "a_b", "\xF7", "\xD7", "LongerThanEightBytes", "LONGERTHANEIGHTBYTES"})
-    add(symbol);
+  const std::vector<std::string> names = {
+      "Race", "RACE", "race", "Race", "\xE9T\xC9", "\xC9T\xC9", "", "A_B", "a_b", "\xF7", "\xD7",
+      "LongerThanEightBytes", "LONGERTHANEIGHTBYTES", "A", "Ab", "Abc", "Abcdefg", "Abcdefgh",
+      "Abcdefghi", "Fifteen_Bytes_1", "Sixteen_Bytes_12", "SIXTEEN_BYTES_12", "Seventeen_Bytes_1",
+      "NearestEnemyOf", "NearestEnemyOfType", "GlobalTimerExpired", "GlobalTiMErExpired",
+      "GlobalTimerNotExpired", "ABCDEFGH1IJKLMNOP", "ABCDEFGH2IJKLMNOP", "abcdefgh2ijklmnop",
+      "ABCDEFGHxxxxxxxxIJKLMNOP", "ABCDEFGHyyyyyyyyIJKLMNOP", "Ab@", "Long_Name_With_\xE9_Inside",
+      "LONG_NAME_WITH_\xC9_INSIDE"};
+  for (const std::string& name : names) add(name);
   for (int i = 0; i < 300; ++i) add("S" + std::to_string(i));
   const IdsTable table(entries);
   auto by_walk = [&](std::string_view symbol) -> const IdsEntry* {
@@ -132,14 +146,29 @@ TEST(IdsTable, SymbolsByExactSpellingThenByCapitals) {
         return &table.entries()[it->number];
     return nullptr;
   };
-  for (const char* symbol :
-       {"Race", "RACE", "race", "rACE", "\xE9t\xE9", "\xC9T\xC9", "\xE9T\xC9", "", "A_B", "a_B",
-        "\xF7", "\xD7", "longerthaneightbytes", "LongerThanEightBytes", "LONGERTHANEIGHTBYTEs",
-        "s7", "S299", "s300", "Rac", "Races", "A\x7F" "B"}) {
-    SCOPED_TRACE(symbol);
-    EXPECT_EQ(table.find_symbol(symbol), by_walk(symbol));
+  std::vector<std::string> queries = {
+      "rACE", "\xE9t\xE9", "\xE9T\xC9", "a_B", "s7", "S299", "s300", "Rac", "Races", "A\x7F" "B",
+      "Ab`", "AB`", "aB@", "ABCDEFGH3IJKLMNOP", "ABCDEFGHzzzzzzzzIJKLMNOP", "Sixteen_Bytes_13",
+      "Sixteen_Bytes_1", "Sixteen_Bytes_123", "long_name_with_\xE9_inside"};
+  // Every name as spelled, in capitals, in small letters, and with its last
+  // byte changed, dropped or doubled.
+  for (const std::string& name : names) {
+    queries.push_back(name);
+    queries.push_back(to_upper_latin1(name));
+    queries.push_back(to_lower_latin1(name));
+    if (name.empty()) continue;
+    queries.push_back(name.substr(0, name.size() - 1) + "#");
+    queries.push_back(name.substr(0, name.size() - 1));
+    queries.push_back(name + name.back());
+  }
+  for (const std::string& query : queries) {
+    SCOPED_TRACE(query);
+    std::unique_ptr<char[]> text(new char[query.size()]);
+    std::copy(query.begin(), query.end(), text.get());
+    EXPECT_EQ(table.find_symbol(std::string_view(text.get(), query.size())), by_walk(query));
   }
   EXPECT_EQ(IdsTable().find_symbol("X"), nullptr);
+  EXPECT_EQ(IdsTable(std::vector<IdsEntry>{}).find_symbol(""), nullptr);
 }
 
 // The header lines real files carry, with and without a final line break; a
