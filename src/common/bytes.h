@@ -110,6 +110,11 @@ inline uint32_t load_le32(const char* p) {
   std::memcpy(&v, p, 4);
   return v;
 }
+inline uint64_t load_le64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
 
 // The 8-byte name field at `p` as one number, cut at its first zero byte
 // (the bytes from it on read as zero).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/bytes.h"
 #include "common/error.h"
 #include "common/format.h"
 #include "common/latin1.h"
@@ -31,16 +32,6 @@ inline unsigned char upper_latin1(unsigned char c) {
   return c;
 }
 
-inline uint64_t load64(const char* at) {
-  uint64_t word;
-  std::memcpy(&word, at, 8);
-  return word;
-}
-inline uint64_t load32(const char* at) {
-  uint32_t word;
-  std::memcpy(&word, at, 4);
-  return word;
-}
 inline uint64_t byte_at(const char* at) { return static_cast<unsigned char>(*at); }
 
 // A text's bytes in two words, read with fixed-size loads that overlap where
@@ -55,8 +46,8 @@ struct PackedSymbol {
 inline PackedSymbol pack_symbol(std::string_view text) {
   const char* p = text.data();
   const size_t n = text.size();
-  if (n >= 8) return {load64(p), load64(p + n - 8)};
-  if (n >= 4) return {load32(p) | load32(p + n - 4) << 32, 0};
+  if (n >= 8) return {load_le64(p), load_le64(p + n - 8)};
+  if (n >= 4) return {uint64_t{load_le32(p)} | uint64_t{load_le32(p + n - 4)} << 32, 0};
   if (n > 0) return {byte_at(p) | byte_at(p + n / 2) << 8 | byte_at(p + n - 1) << 16, 0};
   return {};
 }
@@ -81,7 +72,7 @@ inline size_t hash_capitals(std::string_view text, PackedSymbol packed) {
   const size_t n = text.size();
   uint64_t h = mix((packed.head & kFold) ^ kSeed0, (packed.tail & kFold) ^ kSeed1 ^ n);
   for (size_t i = 8; i + 8 < n; i += 8)
-    h = mix(h ^ (load64(text.data() + std::min(i, n - 16)) & kFold), kSeed1);
+    h = mix(h ^ (load_le64(text.data() + std::min(i, n - 16)) & kFold), kSeed1);
   return static_cast<size_t>(h);
 }
 
