@@ -302,10 +302,22 @@ class BafParser {
               [&](Action& a) { action(a); });
   }
 
+  // Asks for the cache lines of new room ahead of the records built there:
+  // the room is seldom in a near cache, and the misses of a record's writes
+  // then overlap the reading of the records before it.
+  template <class Record>
+  static void prefetch_for_writing(const Record* room, size_t count) {
+    constexpr size_t kLine = 64;
+    const char* end = reinterpret_cast<const char*>(room + count);
+    for (const char* at = reinterpret_cast<const char*>(room); at < end; at += kLine)
+      __builtin_prefetch(at, 1);
+  }
+
   template <class Record, class Starts, class Read>
   void read_list(std::vector<Record>& list, size_t& room, Starts starts, Read read) {
     if (!starts()) return;
     list.reserve(room);
+    prefetch_for_writing(list.data(), list.capacity());
     do {
       read(list.emplace_back());
     } while (starts());
