@@ -313,6 +313,15 @@ class BafParser {
       __builtin_prefetch(at, 1);
   }
 
+  // The parameters are read when the arguments have been: asked for now,
+  // they are at hand by then.
+  static void prefetch_signature(const IdsEntry& entry) {
+    const std::vector<IdsParameter>& parameters = entry.parameters;
+    const char* end = reinterpret_cast<const char*>(parameters.data() + parameters.size());
+    for (const char* at = reinterpret_cast<const char*>(parameters.data()); at < end; at += 64)
+      __builtin_prefetch(at);
+  }
+
   template <class Record, class Starts, class Read>
   void read_list(std::vector<Record>& list, size_t& room, Starts starts, Read read) {
     if (!starts()) return;
@@ -337,6 +346,7 @@ class BafParser {
     const IdsEntry* entry = table(triggers_, "TRIGGER").find_symbol(name);
     if (!entry)
       positioned().parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
+    prefetch_signature(*entry);
     advance();
     PlainList<SourceArg>& written = written_at(depth_);
     call_arguments(written);
@@ -378,6 +388,7 @@ class BafParser {
     const IdsEntry* entry = table(actions_, "ACTION").find_symbol(name);
     if (!entry)
       positioned().parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
+    prefetch_signature(*entry);
     advance();
     PlainList<SourceArg>& written = written_at(depth_);
     call_arguments(written);
