@@ -168,6 +168,13 @@ class LazyLexInput : public LexInput {
     pos_ = resume;
   }
 
+  // A line break read between tokens, the next line starting at `next`.
+  void line_break_between_tokens(size_t next) {
+    ++newlines_;
+    line_start_ = next;
+    line_start_newlines_ = newlines_;
+  }
+
   size_t newlines_ = 0;  // line breaks before the position
   // Just after the last line break read outside comments and strings, and
   // the line breaks before it: the column there is 1 and the line known.

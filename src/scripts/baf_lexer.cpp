@@ -44,9 +44,7 @@ bool BafLexer::skip_quietly_past_blanks() {
     char c = text_[at];
     if (c == '\n') {
       ++at;
-      ++newlines_;
-      line_start_ = at;
-      line_start_newlines_ = newlines_;
+      line_break_between_tokens(at);
     } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f') {
       ++at;
     } else if (c != '/' || at + 1 >= size) {

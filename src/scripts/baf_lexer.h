@@ -101,9 +101,7 @@ class BafLexer : private LazyLexInput {
         ++at;
       } else if (c == '\n') {
         ++at;
-        ++newlines_;
-        line_start_ = static_cast<size_t>(at - data);
-        line_start_newlines_ = newlines_;
+        line_break_between_tokens(static_cast<size_t>(at - data));
       } else {
         break;
       }
@@ -164,9 +162,7 @@ class BafLexer : private LazyLexInput {
         ++at;
       } else if (c == '\n') {
         ++at;
-        ++newlines_;
-        line_start_ = at;
-        line_start_newlines_ = newlines_;
+        line_break_between_tokens(at);
       } else if (c == '/') {
         pos_ = at;
         return skip_quietly_past_blanks();

@@ -85,9 +85,7 @@ class BcsLexer : private LazyLexInput {
         ++at;
       } else if (c == '\n') {
         ++at;
-        ++newlines_;
-        line_start_ = at;
-        line_start_newlines_ = newlines_;
+        line_break_between_tokens(at);
       } else if (c == '\t' || c == '\r') {
         ++at;
       } else if (c == '/' && at + 1 < size && (text_[at + 1] == '/' || text_[at + 1] == '*')) {
