@@ -302,31 +302,24 @@ class BafParser {
               [&](Action& a) { action(a); });
   }
 
-  // Asks for the cache lines of new room ahead of the records built there:
-  // the room is seldom in a near cache, and the misses of a record's writes
-  // then overlap the reading of the records before it.
-  template <class Record>
-  static void prefetch_for_writing(const Record* room, size_t count) {
+  // Asks for the cache lines of `count` records at `first` ahead of their
+  // use (`kWrite` when they are to be written). A list's new room is seldom
+  // in a near cache, and the misses of a record's writes then overlap the
+  // reading of the records before it; a call's parameters are read only
+  // once its arguments have been, and are at hand by then.
+  template <int kWrite, class Record>
+  static void prefetch(const Record* first, size_t count) {
     constexpr size_t kLine = 64;
-    const char* end = reinterpret_cast<const char*>(room + count);
-    for (const char* at = reinterpret_cast<const char*>(room); at < end; at += kLine)
-      __builtin_prefetch(at, 1);
-  }
-
-  // The parameters are read when the arguments have been: asked for now,
-  // they are at hand by then.
-  static void prefetch_signature(const IdsEntry& entry) {
-    const std::vector<IdsParameter>& parameters = entry.parameters;
-    const char* end = reinterpret_cast<const char*>(parameters.data() + parameters.size());
-    for (const char* at = reinterpret_cast<const char*>(parameters.data()); at < end; at += 64)
-      __builtin_prefetch(at);
+    const char* end = reinterpret_cast<const char*>(first + count);
+    for (const char* at = reinterpret_cast<const char*>(first); at < end; at += kLine)
+      __builtin_prefetch(at, kWrite);
   }
 
   template <class Record, class Starts, class Read>
   void read_list(std::vector<Record>& list, size_t& room, Starts starts, Read read) {
     if (!starts()) return;
     list.reserve(room);
-    prefetch_for_writing(list.data(), list.capacity());
+    prefetch<1>(list.data(), list.capacity());
     do {
       read(list.emplace_back());
     } while (starts());
@@ -346,7 +339,7 @@ class BafParser {
     const IdsEntry* entry = table(triggers_, "TRIGGER").find_symbol(name);
     if (!entry)
       positioned().parse_error(format("[%s] not found in TRIGGER.IDS", std::string(name).c_str()));
-    prefetch_signature(*entry);
+    prefetch<0>(entry->parameters.data(), entry->parameters.size());
     advance();
     PlainList<SourceArg>& written = written_at(depth_);
     call_arguments(written);
@@ -388,7 +381,7 @@ class BafParser {
     const IdsEntry* entry = table(actions_, "ACTION").find_symbol(name);
     if (!entry)
       positioned().parse_error(format("[%s] not found in ACTION.IDS", std::string(name).c_str()));
-    prefetch_signature(*entry);
+    prefetch<0>(entry->parameters.data(), entry->parameters.size());
     advance();
     PlainList<SourceArg>& written = written_at(depth_);
     call_arguments(written);
