@@ -335,6 +335,7 @@ int run_vexmoor(const std::vector<std::string>& args, std::ostream& console,
   const char* term = std::getenv("TERM");
   RunContext ctx(console, error_output, input, term ? term : "");
   ctx.common.out.set_error_output_is_terminal(::isatty(STDERR_FILENO) == 1);
+  ctx.common.out.set_console_buffered(::isatty(STDOUT_FILENO) != 1);
   ctx.stop_signal = &install_stop_handlers();
   return run_program(ctx, args);
 }
