@@ -73,6 +73,9 @@ void write_override_table(RunContext& ctx, const std::string& file_name, const s
   std::string path = path_in_game_folder(folder, file_name);
   bool existed = file_exists(path);
   write_file_replacing(path, text);
+  // Written by a path of its own: the cached listings of the Target are read
+  // again.
+  ctx.games.target.folders.clear();
   // Like a converted resource: the tables name new strings, and a table the
   // run added is the run's, for the undo.
   Game& target = ctx.games.target;
