@@ -27,6 +27,9 @@ constexpr auto kFlushPeriod = std::chrono::milliseconds(500);
 // A console in blocks is written out when this much is held or the oldest
 // held text is this old.
 constexpr size_t kConsoleBlock = 64 * 1024;
+// The log and an error file are written out once this much is held, so that
+// what they hold stays small beside the run's tables.
+constexpr size_t kFileBlock = 64 * 1024;
 constexpr double kConsolePeriodSeconds = 0.5;
 
 // Errors and warnings reach the console also when the output is quiet.
@@ -109,7 +112,7 @@ void Output::hold(HeldFile& file, const std::string& text) {
     std::lock_guard<std::mutex> lock(held_mutex_);
     file.held += text;
     // Without the flusher nothing would write it out later.
-    now = now || !flusher_.joinable();
+    now = now || !flusher_.joinable() || file.held.size() >= kFileBlock;
   }
   if (now) flush();
 }

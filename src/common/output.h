@@ -2,9 +2,9 @@
 //
 // While a log is open, the log and the error files are written in blocks:
 // what they are given is held and written out at every question, at every
-// line that begins with "ERROR", at least once a second by a thread of their
-// own (so a killed run loses at most its last second), and when the log is
-// closed. Without an open log every write goes out at once. The console is
+// line that begins with "ERROR", once 64 KiB are held, at least once a second
+// by a thread of their own (so a killed run loses at most its last second),
+// and when the log is closed. Without an open log every write goes out at once. The console is
 // written line by line when it is a terminal (the default) and in blocks
 // otherwise, flushed at the same points and before anything goes to the
 // error output, so nothing changes in what is written or its order. The
