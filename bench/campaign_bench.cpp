@@ -11,11 +11,12 @@
 // Source's archives, index and string tables, and writing the files the run
 // wrote (every file of both games that is new or changed after it), with the
 // same sizes, each written whole under no name and linked in. Run and floor
-// are alternated in pairs; each pair's work runs in processes of their own
-// on a fresh copy of the generated games.
+// are alternated in pairs, each pair on a freshly generated copy of the
+// games, each run and floor a process of its own.
 //
 // Counters: `x_floor_wall` the run's wall time over the floor's, `x_floor_cpu`
-// the same in CPU time; `run_wall_s`, `run_user_s`, `run_sys_s`;
+// the same in CPU time; `run_wall_s`, `run_user_s`, `run_sys_s` and the
+// floor's;
 // `peak_rss_MB` the run's peak resident memory beside `tables_MB` (the two
 // string tables and the two indexes after the run) and `peak_bound_MB`
 // (twice the tables plus 32 MiB); `written_files`, `written_MB`; and, when
@@ -39,6 +40,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "file_floor.h"
@@ -194,11 +196,19 @@ bench::FloorPlan floor_plan(const Pair& pair, const Snapshot& before, const Snap
 
 double megabytes(uint64_t bytes) { return bytes / 1048576.0; }
 
+double median(std::vector<double> values) {
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2),
+                   values.end());
+  return values[values.size() / 2];
+}
+
 void BM_CampaignConversion(benchmark::State& state) {
   const int kind = static_cast<int>(state.range(0));
   const std::string program = self_folder() + "/vexmoor";
   const std::string floor_command = self_folder() + "/vexmoor_bench";
   const bool strace = ::access(kStrace, X_OK) == 0;
+  std::vector<double> wall_ratios, cpu_ratios;
+  bool counted_calls = false;
   for (auto _ : state) {
     TempDir dir;
     // The run on one copy, its floor planned from what it wrote.
@@ -222,7 +232,7 @@ void BM_CampaignConversion(benchmark::State& state) {
         if (fs::exists(game + name)) tables += fs::file_size(game + name);
     const double files = static_cast<double>(plan.writes.size());
 
-    if (strace) {
+    if (strace && !std::exchange(counted_calls, true)) {
       Pair counted = generate(dir / "counted", kind);
       double calls = count_calls({program}, counted.sample.target, counted.answers, dir / "calls");
       fs::remove_all(floor_out);
@@ -235,12 +245,17 @@ void BM_CampaignConversion(benchmark::State& state) {
     }
 
     state.SetIterationTime(run.wall_seconds);
-    state.counters["x_floor_wall"] = run.wall_seconds / floor.wall_seconds;
-    state.counters["x_floor_cpu"] = run.cpu() / floor.cpu();
+    wall_ratios.push_back(run.wall_seconds / floor.wall_seconds);
+    cpu_ratios.push_back(run.cpu() / floor.cpu());
+    state.counters["x_floor_wall"] = median(wall_ratios);
+    state.counters["x_floor_cpu"] = median(cpu_ratios);
+    state.counters["x_floor_wall_max"] = *std::max_element(wall_ratios.begin(), wall_ratios.end());
     state.counters["run_wall_s"] = run.wall_seconds;
     state.counters["run_user_s"] = run.user_seconds;
     state.counters["run_sys_s"] = run.system_seconds;
     state.counters["floor_wall_s"] = floor.wall_seconds;
+    state.counters["floor_user_s"] = floor.user_seconds;
+    state.counters["floor_sys_s"] = floor.system_seconds;
     state.counters["peak_rss_MB"] = run.peak_rss_kb / 1024.0;
     // What a process started the same way peaks at before it does anything.
     state.counters["start_rss_MB"] =
@@ -253,10 +268,11 @@ void BM_CampaignConversion(benchmark::State& state) {
 }
 
 // 0: the small BG1-to-BG2 sample, 1: BG1-sized; 2 and 3 the same from BG2 to
-// IWD2.
+// IWD2. Five pairs each: the ratios are their medians (`x_floor_wall_max` the
+// worst pair's), the other counters the last pair's.
 BENCHMARK(BM_CampaignConversion)
     ->DenseRange(0, 3)
-    ->Iterations(1)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
 
