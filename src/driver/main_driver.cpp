@@ -169,6 +169,14 @@ void write_index(RunContext& ctx) {
   save_key(ctx.common, index, target_file("chitin.key"));
 }
 
+// The run's record of Target names, for the inspect tool's diff: in the
+// Target's data folder, written whole like the tables.
+void write_name_record(RunContext& ctx) {
+  make_directories(kNameRecordFolder);
+  write_file_replacing(std::string(kNameRecordFolder) + "/" + kNameRecordFile,
+                       ctx.rules.name_record.text());
+}
+
 struct TargetFileStep {
   const char* label;  // the timed section
   void (*write)(RunContext& ctx);
@@ -178,6 +186,7 @@ constexpr TargetFileStep kTargetFileSteps[] = {
     {"DIALOG.TLK", write_dialog},
     {"DIALOGF.TLK", write_female_dialog},
     {"CHITIN.KEY", write_index},
+    {"NAMES.TSV", write_name_record},
 };
 constexpr size_t kTargetFileStepCount = std::size(kTargetFileSteps);
 
