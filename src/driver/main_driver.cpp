@@ -172,9 +172,9 @@ void write_index(RunContext& ctx) {
 // The run's record of Target names, for the inspect tool's diff: in the
 // Target's data folder, written whole like the tables.
 void write_name_record(RunContext& ctx) {
-  make_directories(kNameRecordFolder);
-  write_file_replacing(std::string(kNameRecordFolder) + "/" + kNameRecordFile,
-                       ctx.rules.name_record.text());
+  const std::string record = kNameRecordPath;
+  make_directories(record.substr(0, record.rfind('/')));
+  write_file_replacing(record, ctx.rules.name_record.text());
 }
 
 struct TargetFileStep {

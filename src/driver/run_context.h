@@ -28,9 +28,6 @@ namespace vexmoor {
 
 inline constexpr int kProgramVersion = 4;
 inline constexpr const char* kLogFileName = "vexmoor.log";
-// The run's record of Target names (NameRecord), in the Target's data folder.
-inline constexpr const char* kNameRecordFolder = "vexmoor";
-inline constexpr const char* kNameRecordFile = "names.tsv";
 
 using ResourcePair = std::pair<std::string, std::string>;  // (name, type)
 

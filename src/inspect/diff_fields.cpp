@@ -289,8 +289,8 @@ bool is_table(const std::string& type) { return type == "2DA" || type == "IDS"; 
 }  // namespace
 
 DiffFields reference_fields(std::string_view bytes, const std::string& what,
-                            std::string_view type, const TlkTable* strings, bool with_bytes) {
-  std::vector<ReferenceSection> sections = reference_sections_of(bytes, what, type);
+                            const std::vector<ReferenceSection>& sections,
+                            const TlkTable* strings, bool with_bytes) {
   Bytes data(bytes);  // the patcher walks a mutable buffer
   BytePatcher file(data, what);
   check_sections(file, sections);
@@ -341,36 +341,40 @@ DiffFields listing_fields(std::string_view listing) {
   DiffFields fields;
   if (lines.empty()) return fields;
   fields.push_back({"format", std::string(lines[0])});
-  std::string group;
+  std::string group;  // the heading the indented lines belong to
   int group_entries = 0;
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     if (line.empty()) continue;
     if (line[0] == ' ') {
       auto [label, value] = labelled(trimmed(line));
-      std::string key = group + " " + (label.empty() ? std::to_string(group_entries) : std::string(label));
+      std::string entry = label.empty() ? std::to_string(group_entries) : std::string(label);
       ++group_entries;
-      add_labelled(fields, key, value);
+      add_labelled(fields, group + " " + entry, value);
       continue;
     }
-    std::vector<std::string_view> parts = split_on(line, "  ");
-    bool all_labelled = parts.size() > 1;
-    for (std::string_view part : parts) all_labelled = all_labelled && part.find(": ") != std::string_view::npos;
-    if (!all_labelled) parts = {line};
     group_entries = 0;
+    std::vector<std::string_view> parts = split_on(line, "  ");
+    if (line.find(": ") == std::string_view::npos && line.back() != ':') {
+      // "ea 2 (PC)  general 1 (HUMANOID)": words and their values.
+      for (std::string_view part : parts) {
+        size_t space = part.find(' ');
+        fields.push_back({std::string(part.substr(0, space)),
+                          space == std::string_view::npos ? std::string()
+                                                          : std::string(part.substr(space + 1))});
+      }
+      continue;
+    }
+    // "hit points: 0 / 0  armour class: 0" is two fields; a value that holds
+    // two spaces of its own is one.
+    bool several = parts.size() > 1;
+    for (std::string_view part : parts)
+      several = several && part.find(": ") != std::string_view::npos;
+    if (!several) parts = {line};
     for (size_t p = 0; p < parts.size(); ++p) {
       auto [label, value] = labelled(parts[p]);
-      if (label.empty()) {
-        // "ea 2 (PC)  general 1 (HUMANOID)": a word and its value.
-        for (std::string_view word_part : split_on(line, "  ")) {
-          size_t space = word_part.find(' ');
-          fields.push_back({std::string(word_part.substr(0, space)),
-                            space == std::string_view::npos ? std::string()
-                                                            : std::string(word_part.substr(space + 1))});
-        }
-        break;
-      }
       if (p == 0) group = std::string(label);
+      // A heading without a value ("sounds:") only heads the lines below.
       if (!value.empty()) add_labelled(fields, std::string(label), value);
     }
   }
@@ -416,7 +420,8 @@ void add_effect(DiffFields& fields, const std::string& key, std::string_view tex
 // An ability line, "type 1 (melee) use_icon [X] ..., 2 effects".
 void add_ability(DiffFields& fields, const std::string& key, std::string_view text) {
   size_t comma = text.rfind(", ");
-  if (comma != std::string_view::npos && text.substr(comma).find(" effects") != std::string_view::npos) {
+  if (comma != std::string_view::npos &&
+      text.substr(comma).find(" effects") != std::string_view::npos) {
     fields.push_back({key + " effects", std::string(text.substr(comma + 2))});
     text = text.substr(0, comma);
   }
@@ -442,7 +447,8 @@ DiffFields item_listing_fields(std::string_view listing) {
     size_t space = line.find(' ');
     if (space != std::string_view::npos && space < kNameColumn && line.size() >= kNameColumn &&
         line.substr(space, kNameColumn - space).find_first_not_of(' ') == std::string_view::npos) {
-      fields.push_back({std::string(line.substr(0, space)), std::string(trimmed(line.substr(kNameColumn)))});
+      fields.push_back(
+          {std::string(line.substr(0, space)), std::string(trimmed(line.substr(kNameColumn)))});
       continue;
     }
     auto [label, value] = labelled(line);
@@ -495,7 +501,8 @@ DiffFields opaque_fields(std::string_view bytes) {
   // FNV-1a: enough to tell two files apart by eye.
   uint64_t digest = 0xcbf29ce484222325ull;
   for (unsigned char byte : bytes) digest = (digest ^ byte) * 0x100000001b3ull;
-  return {{"size", std::to_string(bytes.size())}, {"digest", format("%016llx", static_cast<unsigned long long>(digest))}};
+  return {{"size", std::to_string(bytes.size())},
+          {"digest", format("%016llx", static_cast<unsigned long long>(digest))}};
 }
 
 void match_script_blocks(const DiffFields& source, DiffFields& target) {
@@ -526,7 +533,8 @@ void match_script_blocks(const DiffFields& source, DiffFields& target) {
 DiffFields fields_of(DiffSide& side, bool with_bytes) {
   const std::string what = side.name + "." + side.type;
   if (has_reference_layout(side.type))
-    return reference_fields(side.bytes, what, side.type, &side.game.dialog, with_bytes);
+    return reference_fields(side.bytes, what, reference_sections_of(side.bytes, what, side.type),
+                            &side.game.dialog, with_bytes);
   ReaderNames names{side.common, side.game, {}};
   if (side.type == "CRE") return listing_fields(describe_creature(side.bytes, what, &names));
   if (side.type == "ITM") return item_listing_fields(describe_item(side.bytes, side.name, &names));

@@ -20,9 +20,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/common.h"
+#include "convert/reference_layout.h"
 #include "gamefiles/game.h"
 #include "inspect/diff_listing.h"
 
@@ -48,9 +51,12 @@ DiffFields fields_of(DiffSide& side, bool with_bytes);
 // "Target block N". (A converted script may gain blocks the Source has not.)
 void match_script_blocks(const DiffFields& source, DiffFields& target);
 
-// Each reader's fields, for the types above.
+// Each reader's fields, for the types above. The fields of a fixed-layout
+// resource are keyed by section and field name (unnamed fields by type and
+// offset), so two layouts of one format line up wherever each puts a field.
 DiffFields reference_fields(std::string_view bytes, const std::string& what,
-                            std::string_view type, const TlkTable* strings, bool with_bytes);
+                            const std::vector<ReferenceSection>& sections,
+                            const TlkTable* strings, bool with_bytes);
 DiffFields listing_fields(std::string_view listing);
 DiffFields item_listing_fields(std::string_view listing);
 DiffFields table_fields(std::string_view text);

@@ -11,18 +11,16 @@
 #include "common/common.h"
 #include "common/files.h"
 #include "common/latin1.h"
-#include "gamefiles/folder_lookup.h"
 #include "gamefiles/game.h"
 #include "inspect/diff_fields.h"
 #include "inspect/diff_listing.h"
 #include "inspect/verb_support.h"
 #include "inspect/verbs.h"
+#include "rules/rule_state.h"
 
 namespace vexmoor::inspect {
 
 namespace {
-
-constexpr const char* kNameRecord = "vexmoor/names.tsv";
 
 struct ResourceWord {
   std::string name;  // upper case
@@ -38,9 +36,9 @@ std::optional<ResourceWord> resource_word(const std::string& word) {
 // The Target name the record gives the Source resource.
 std::string recorded_target_name(Output& out, const std::string& target_game,
                                  const ResourceWord& source) {
-  const std::string record = join_under(target_game, "vexmoor") + "/names.tsv";
+  const std::string record = target_game + "/" + kNameRecordPath;
   if (!file_exists(record))
-    throw Failure("no record of Target names in " + target_game + " (" + kNameRecord +
+    throw Failure("no record of Target names in " + target_game + " (" + kNameRecordPath +
                   "): name the Target resource after the Source one");
   const std::string text = load_file(out, record);
   size_t start = 0;

@@ -97,6 +97,9 @@ struct NameRecordRow {
   bool operator==(const NameRecordRow&) const = default;
 };
 
+// Where a run writes its record, in the Target folder.
+inline constexpr const char* kNameRecordPath = "vexmoor/names.tsv";
+
 class NameRecord {
  public:
   // Between these two calls the converter of Source resource (name, type)

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/error.h"
+#include "convert/reference_layout.h"
 #include "driver/main_driver.h"
 #include "driver/run_context.h"
 #include "gamefiles/game.h"
@@ -152,6 +154,44 @@ TEST(DiffFields, ReaderListingsSplitIntoTheirFields) {
        "row IDS = V1.0\nrow 0 = Bonus_to_AC\nrow 12 = Damage\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(dump(c.split(c.listing)), c.expected) << c.what;
+}
+
+// Two layouts of one format, the second with 16 bytes inserted into its
+// header (as a newer version of a format does): the named fields meet
+// wherever each layout puts them, and the moved table shows its new offset.
+TEST(DiffFields, TwoLayoutsOfAFormatLineUpByFieldName) {
+  using P = SectionPlacement;
+  const std::vector<ReferenceSection> first = {
+      {"header", P::Header, 0, 0, 0, 0x20, {{0x08, "WED", "tileset"}, {0x10, "BCS", "script"}}},
+      {"actors", P::Table, 0x18, 0x1C, 4, 8, {{0x00, "CRE", "creature"}}},
+  };
+  const std::vector<ReferenceSection> second = {
+      {"header", P::Header, 0, 0, 0, 0x30, {{0x08, "WED", "tileset"}, {0x20, "BCS", "script"}}},
+      {"actors", P::Table, 0x28, 0x2C, 4, 8, {{0x00, "CRE", "creature"}}},
+  };
+  auto file = [](const char* signature, size_t header, size_t script, size_t table) {
+    Bytes bytes(header + 8, '\0');
+    bytes.replace(0, 8, signature);
+    bytes.replace(0x08, 6, "AR0100");
+    bytes.replace(script, 6, "SCRIPT");
+    write_u32(bytes, table, static_cast<uint32_t>(header));
+    write_u32(bytes, table + 4, 1);
+    bytes.replace(header, 6, "GUARD1");
+    return bytes;
+  };
+  Bytes old_form = file("FORMV1.0", 0x20, 0x10, 0x18);
+  Bytes new_form = file("FORMV2.0", 0x30, 0x20, 0x28);
+  std::vector<inspect::DiffRow> rows = inspect::line_up(
+      inspect::reference_fields(old_form, "A.FRM", first, nullptr, false),
+      inspect::reference_fields(new_form, "A.FRM", second, nullptr, false));
+  EXPECT_EQ(dump(rows),
+            "* signature | FORMV1.0 | FORMV2.0\n"
+            "* size | 40 | 56\n"
+            "  header tileset | AR0100 | AR0100\n"
+            "  header script | SCRIPT | SCRIPT\n"
+            "  actors count | 1 | 1\n"
+            "* actors offset | 0x20 | 0x30\n"
+            "  actors 0 creature | GUARD1 | GUARD1\n");
 }
 
 // The sample campaign of each direction, converted whole once for all the
