@@ -13,6 +13,7 @@
 #include "convert/reference_reader.h"
 #include "dialogue/dialogue.h"
 #include "gamefiles/tlk.h"
+#include "inspect/dialogue_text.h"
 #include "scripts/baf_printer.h"
 #include "scripts/bcs.h"
 #include "scripts/game_scripts.h"
@@ -213,15 +214,6 @@ std::string string_value_text(const Game& game, const StringValue& value) {
   if (const StrRef* r = std::get_if<StrRef>(&value)) return strref_value(r->strref, &game.dialog);
   if (const LocalString* s = std::get_if<LocalString>(&value)) return "~" + s->spec.text + "~";
   return format("@%d", std::get<TranslationRef>(value).number);
-}
-
-const char* journal_kind_name(JournalKind kind) {
-  switch (kind) {
-    case JournalKind::Plain: return "journal";
-    case JournalKind::Solved: return "journal (solved)";
-    case JournalKind::Unsolved: return "journal (unsolved)";
-  }
-  return "journal";
 }
 
 DiffFields dialogue_fields(DiffSide& side) {
