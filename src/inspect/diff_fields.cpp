@@ -157,9 +157,29 @@ std::vector<std::pair<std::string, std::string>> bracketed_pairs(std::string_vie
   return pairs;
 }
 
+bool is_number(std::string_view word) {
+  if (!word.empty() && word[0] == '-') word.remove_prefix(1);
+  return !word.empty() && std::all_of(word.begin(), word.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "STR 18 INT 10 WIS 9" as its (name, number) pairs; none unless the whole
+// text has that form (a name of two words, "magic fire 0", does not).
+std::vector<std::pair<std::string, std::string>> numbered_pairs(std::string_view text) {
+  std::vector<std::string_view> words = split_on(text, " ");
+  if (words.size() < 4 || words.size() % 2 != 0) return {};
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (size_t w = 0; w < words.size(); w += 2) {
+    if (words[w].empty() || is_number(words[w]) || !is_number(words[w + 1])) return {};
+    pairs.emplace_back(std::string(words[w]), std::string(words[w + 1]));
+  }
+  return pairs;
+}
+
 void add_labelled(DiffFields& fields, const std::string& key, std::string_view value) {
   std::vector<std::pair<std::string, std::string>> pairs = bracketed_pairs(value);
-  if (pairs.size() < 2) {
+  if (pairs.size() < 2) pairs = numbered_pairs(value);
+  if (pairs.empty()) {
     fields.push_back({key, std::string(value)});
     return;
   }

@@ -106,6 +106,8 @@ TEST(DiffFields, ReaderListingsSplitIntoTheirFields) {
        "experience value: 75  experience: 0\n"
        "ea 2 (PC)  specific 0\n"
        "scripts: override [AERIE] class []\n"
+       "abilities: STR 18 INT -1\n"
+       "resistances: fire 0 magic fire 0\n"
        "memorised spells:\n"
        "items: 1\n"
        "  slot 9: [IT0000] charges 0/0/0 flags 0x0\n"
@@ -117,6 +119,8 @@ TEST(DiffFields, ReaderListingsSplitIntoTheirFields) {
        "experience value = 75\nexperience = 0\n"
        "ea = 2 (PC)\nspecific = 0\n"
        "scripts override = [AERIE]\nscripts class = []\n"
+       "abilities STR = 18\nabilities INT = -1\n"
+       "resistances = fire 0 magic fire 0\n"
        "items = 1\nitems slot 9 = [IT0000] charges 0/0/0 flags 0x0\n"
        "sounds slot 2 = 0 ~<NO TEXT>~\n"
        "feat ranks (0x1D8-0x1F1) = 0 0  1\n"},
@@ -393,7 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
         // format has is removed or added.
         DiffCase{{"AERIE.CRE"},
                  {"* format CRE V1.0 (824 bytes) CRE V2.2 (2306 bytes)",
-                  "* levels 3 0 0 total 3, fighter 3", "* scripts override [AERIE] [_AERIE]",
+                  "* levels 3 0 0 total 3, fighter 3", "* abilities STR 0 14",
+                  "+ saves fortitude 0", "* scripts override [AERIE] [_AERIE]",
                   "- scripts class []", "+ scripts team []", "+ challenge rating 0",
                   "* dialogue [AERIEJ] [_AERIEJ]",
                   "* items slot 9 [IT0000] charges 0/0/0 flags 0x0 [_IT0000] charges 0/0/0 "
