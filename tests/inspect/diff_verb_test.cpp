@@ -364,9 +364,19 @@ void give_first_item_effects(const testing::SampleInstallation& sample) {
   potion.category = 9;
   potion.identified_name = read_i32(item, 0x0C);
   potion.icon = "IPOTION";
-  potion.abilities.push_back({.type = 3, .use_icon = "IPOTION"});
-  potion.abilities[0].effects.push_back({.opcode = 17, .target = 1, .parameter1 = 8});
-  potion.equipping_effects.push_back({.opcode = 0, .parameter1 = 2});
+  testing::FixtureAbility drink;
+  drink.type = 3;
+  drink.use_icon = "IPOTION";
+  testing::FixtureEffect heal;
+  heal.opcode = 17;
+  heal.target = 1;
+  heal.parameter1 = 8;
+  drink.effects.push_back(heal);
+  potion.abilities.push_back(drink);
+  testing::FixtureEffect armour;
+  armour.opcode = 0;
+  armour.parameter1 = 2;
+  potion.equipping_effects.push_back(armour);
   testing::write_file_with_parents(sample.source + "/override/IT0001.ITM", potion.bytes());
 }
 
