@@ -170,11 +170,12 @@ void write_index(RunContext& ctx) {
 }
 
 // The run's record of Target names, for the inspect tool's diff: in the
-// Target's data folder, written whole like the tables.
+// Target's data folder, written whole like the tables. Nothing takes it for
+// an original, and the next run writes it again, so it is not synced.
 void write_name_record(RunContext& ctx) {
   const std::string record = kNameRecordPath;
   make_directories(record.substr(0, record.rfind('/')));
-  write_file_replacing(record, ctx.rules.name_record.text());
+  write_file_replacing(record, ctx.rules.name_record.text(), Durability::Unsynced);
 }
 
 struct TargetFileStep {
