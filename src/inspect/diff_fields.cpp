@@ -7,6 +7,7 @@
 #include "common/byte_patcher.h"
 #include "common/format.h"
 #include "common/parse_context.h"
+#include "convert/creature_iwd2_writer.h"
 #include "convert/creature_reader.h"
 #include "convert/item_reader.h"
 #include "convert/reference_layout.h"
@@ -539,6 +540,17 @@ void match_script_blocks(const DiffFields& source, DiffFields& target) {
     field.key = match[block->first]
                     ? format("block %zu", *match[block->first]) + rest
                     : format("Target block %zu", block->first) + rest;
+  }
+}
+
+void match_sound_slots(DiffFields& target) {
+  constexpr std::string_view kSlot = "sounds slot ";
+  for (DiffField& field : target) {
+    if (field.key.compare(0, kSlot.size(), kSlot) != 0) continue;
+    std::optional<size_t> source_slot =
+        source_sound_slot(std::stoul(field.key.substr(kSlot.size())));
+    field.key = source_slot ? std::string(kSlot) + std::to_string(*source_slot)
+                            : "sounds Target slot " + field.key.substr(kSlot.size());
   }
 }
 

@@ -51,6 +51,12 @@ DiffFields fields_of(DiffSide& side, bool with_bytes);
 // "Target block N". (A converted script may gain blocks the Source has not.)
 void match_script_blocks(const DiffFields& source, DiffFields& target);
 
+// A CRE V2.2 made from a CRE V1.0 keeps its sounds in other slots: the
+// Target's "sounds slot N" fields are keyed by the Source slot the
+// conversion took each from, and a slot it did not fill is keyed
+// "sounds Target slot N".
+void match_sound_slots(DiffFields& target);
+
 // Each reader's fields, for the types above. The fields of a fixed-layout
 // resource are keyed by section and field name (unnamed fields by type and
 // offset), so two layouts of one format line up wherever each puts a field.

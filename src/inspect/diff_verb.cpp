@@ -92,6 +92,9 @@ Verb diff_verb() {
       DiffFields source_fields = fields_of(source_side, same_layout);
       DiffFields target_fields = fields_of(target_side, same_layout);
       if (source->type == "BCS") match_script_blocks(source_fields, target_fields);
+      if (source->type == "CRE" && source_side.bytes.substr(0, 8) == "CRE V1.0" &&
+          target_side.bytes.substr(0, 8) == "CRE V2.2")
+        match_sound_slots(target_fields);
       out << render_diff(source->name + "." + source->type + " (Source)",
                          target->name + "." + target->type + " (Target)",
                          line_up(source_fields, target_fields));

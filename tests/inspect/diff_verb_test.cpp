@@ -400,6 +400,23 @@ TEST_F(Bg2ToIwd2Diff, RecordOfTargetNamesNamesEveryConvertedAndLinkedResource) {
                                  "AERIE\tCRE\t_AERIE", "IT0001\tITM\t_IT0001"});
 }
 
+// The V2.2 sound table takes the V1.0 sounds into other slots: each Target
+// slot meets the Source slot it came from.
+TEST_F(Bg2ToIwd2Diff, CreatureSoundsMeetTheSlotsTheyCameFrom) {
+  ASSERT_EQ(run_->status, 0) << run_->log;
+  Outcome o = run_->diff({"AERIE.CRE"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string shown = squeezed(o.out);
+  size_t slot = shown.find("\n* sounds slot 9 ");
+  ASSERT_NE(slot, std::string::npos) << o.out;
+  const std::string line = shown.substr(slot + 1, shown.find('\n', slot + 1) - slot - 1);
+  // Source slot 9 went to the Target's third slot: its text on both sides.
+  const size_t first = line.find(" ~AERIE~ ");
+  EXPECT_NE(first, std::string::npos) << line;
+  EXPECT_EQ(line.substr(line.size() - 8), " ~AERIE~") << line;
+  EXPECT_NE(shown.find("\n+ sounds Target slot 1 0 ~<NO TEXT>~\n"), std::string::npos) << o.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryConvertedType, Bg2ToIwd2Diff,
     ::testing::Values(
