@@ -1,17 +1,19 @@
 // A whole run over a campaign whose game files hold hostile names in every
 // place a name can come from: nothing outside the folder each file
-// operation means is read, written, renamed or deleted, and the run ends
-// normally.
+// operation means is read, written, renamed or deleted, no Target name made
+// from a hostile one is written or indexed, and the run ends normally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/main_driver.h"
-#include "gamefiles/key_index.h"
 #include "driver/run_context.h"
+#include "gamefiles/key_index.h"
 #include "support/hostile_campaign.h"
 #include "support/test_env.h"
 
