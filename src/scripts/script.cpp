@@ -6,7 +6,8 @@
 namespace vexmoor {
 
 bool object_is_set(const ObjectSpec& o) {
-  if (o.ea || o.general || o.race || o.class_ || o.specific || o.gender || o.alignment)
+  if (o.ea || o.general || o.race || o.class_ || o.specific || o.gender || o.alignment ||
+      o.subrace)
     return true;
   for (int32_t id : o.identifiers)
     if (id != 0) return true;
@@ -15,8 +16,10 @@ bool object_is_set(const ObjectSpec& o) {
 
 namespace {
 
-constexpr const char* kSubraceFiles[] = {"EA",       "GENERAL", "RACE",   "SUBRACE",
-                                         "CLASS",    "SPECIFIC", "GENDER", "ALIGNMNT"};
+// Games with subraces add them after the others, in compiled scripts as in
+// source.
+constexpr const char* kSubraceFiles[] = {"EA",       "GENERAL", "RACE",     "CLASS",
+                                         "SPECIFIC", "GENDER",  "ALIGNMNT", "SUBRACE"};
 constexpr const char* kPlainFiles[] = {"EA",       "GENERAL", "RACE", "CLASS",
                                        "SPECIFIC", "GENDER",  "ALIGN"};
 
@@ -36,8 +39,8 @@ const char* specifier_file_name(bool has_subrace, int position) {
 int32_t& specifier_at(ObjectSpec& o, bool has_subrace, int position) {
   if (position < 0 || position >= specifier_count(has_subrace)) unknown_position(position);
   if (has_subrace) {
-    int32_t* fields[] = {&o.ea,     &o.general,  &o.race,   &o.subrace,
-                         &o.class_, &o.specific, &o.gender, &o.alignment};
+    int32_t* fields[] = {&o.ea,       &o.general, &o.race,      &o.class_,
+                         &o.specific, &o.gender,  &o.alignment, &o.subrace};
     return *fields[position];
   }
   int32_t* fields[] = {&o.ea, &o.general, &o.race, &o.class_, &o.specific, &o.gender, &o.alignment};

@@ -99,8 +99,9 @@ inline ObjectSpec empty_object() { return ObjectSpec{}; }
 inline Trigger empty_trigger() { return Trigger{}; }
 inline Action empty_action() { return Action{}; }
 
-// True when any specifier but subrace, any identifier or the name is set
-// (the rect and the extras do not count).
+// True when any specifier (subrace included), any identifier or the name is
+// set (the rect and the extras, which script source cannot write, do not
+// count).
 bool object_is_set(const ObjectSpec& object);
 
 // The identifier file of bracket position `position` (from 0) in the game's
