@@ -139,7 +139,7 @@ TEST_F(ScriptConverterTest, Bg2TargetGetsTimerBlocksFirstAndNoGuard) {
   load_games();
   EXPECT_EQ(ctx.convert_resource("guard", "BCS"), "_GUARD");
   EXPECT_EQ(decompiled("_GUARD"), kConvertedGuard);
-  EXPECT_EQ(new_reports("TRIGGER"), "CLOSE Clicked\nSIDE-EFFECTS OR\nCLOSE Clicked\n");
+  EXPECT_EQ(new_reports("TRIGGER"), "CLOSE Clicked (_GUARD.BCS)\nSIDE-EFFECTS OR\nCLOSE Clicked (_GUARD.BCS)\n");
   EXPECT_EQ(new_reports("BCS"), "");
   EXPECT_NE(console.str().find("[" + (dir / "bg2/override/_GUARD.BCS") + "] saved\n"),
             std::string::npos);
