@@ -85,6 +85,39 @@ std::string value_text(const IdsTable* table, int32_t value, SymbolUse use) {
   return format("%d", value);
 }
 
+// Whether the reader, taking the parameters `read`, makes of the values
+// printed for `printed` the same record: the same kinds, and numbers named
+// by the same files.
+bool reads_alike(const std::vector<IdsParameter>& read, const std::vector<IdsParameter>& printed) {
+  if (read.size() != printed.size()) return false;
+  for (size_t i = 0; i < read.size(); ++i)
+    if (read[i].param_type != printed[i].param_type ||
+        !equals_ignoring_case(read[i].param_ids, printed[i].param_ids))
+      return false;
+  return true;
+}
+
+// The name under which the call of `entry` is written: its own symbol, or
+// another of its number, that the reader takes back to an entry like it.
+// The reader takes a name to the last entry of that name, so a name given
+// to several entries (or one that is no source word) may read as another;
+// when every name of the number does, the call cannot be written.
+const std::string& call_symbol(ScriptGame& game, const char* file, const char* kind,
+                               const IdsEntry& entry) {
+  const IdsTable& table = game.ids(file);
+  auto reads_back = [&](const IdsEntry& e) {
+    if (!is_source_word(e.symbol, SymbolUse::Function)) return false;
+    const IdsEntry* read = table.find_symbol(e.symbol);
+    return read != nullptr && read->number == entry.number &&
+           reads_alike(read->parameters, entry.parameters);
+  };
+  if (reads_back(entry)) return entry.symbol;
+  for (const IdsEntry* e : table.find_all_number(entry.number))
+    if (reads_back(*e)) return e->symbol;
+  throw Failure(format("%s %s (0x%x) has no name in %s.IDS that reads back as it", kind,
+                       entry.symbol.c_str(), static_cast<uint32_t>(entry.number), file));
+}
+
 std::string number_text(ScriptGame& game, const IdsParameter& p, int32_t value,
                         const StrrefPrinter* strrefs) {
   if (!p.param_ids.empty())
@@ -187,7 +220,8 @@ std::string action_comment(ScriptGame& game, const IdsEntry& entry, const Action
 std::string trigger_line(ScriptGame& game, const Trigger& t, bool comments,
                          const StrrefPrinter* strrefs, const IdsEntry& entry) {
   std::string line = t.negated ? "!" : "";
-  line += entry.symbol + "(" + arguments_text(game, entry, trigger_arguments(t), strrefs) + ")";
+  line += call_symbol(game, "TRIGGER", "trigger", entry);
+  line += "(" + arguments_text(game, entry, trigger_arguments(t), strrefs) + ")";
   if (comments) line += trigger_comment(game, entry, t);
   line += '\n';
   return line;
@@ -199,7 +233,8 @@ std::string action_line(ScriptGame& game, const Action& a, bool comments,
   std::string line;
   bool override_actor = object_prints(game, a.actor);
   if (override_actor) line += "ActionOverride(" + object_source(game, a.actor) + ",";
-  line += entry.symbol + "(" + arguments_text(game, entry, action_arguments(a), strrefs) + ")";
+  line += call_symbol(game, "ACTION", "action", entry);
+  line += "(" + arguments_text(game, entry, action_arguments(a), strrefs) + ")";
   if (override_actor) line += ')';
   if (comments) line += action_comment(game, entry, a);
   line += '\n';

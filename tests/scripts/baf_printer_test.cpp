@@ -120,6 +120,20 @@ TEST(BafPrinter, ValuesArePrintedSoThatTheyReadBack) {
   ObjectSpec o;
   o.identifiers = {3, 2};
   EXPECT_EQ(object_source(game, o), "LastAttackerOf(Myself)");
+
+  // The reader takes a name to its last entry: a call whose name another
+  // entry took over is written under another name of its number, if any.
+  ids["TRIGGER"] = "IDS V1.0\n0x4050 ClickedOn(O:Object*)\n0x4050 Clicked On(O:Object*)\n"
+                   "0x4050 Clicked(O:Object*)\n0x4051 Clicked(S:Name*)\n"
+                   "0x4060 Seen(O:Object*)\n0x4061 Seen(O:Object*,I:Style*ASTYLES)\n";
+  FakeScriptGame overloaded(c.common.out, c.common.parse, false, ids);
+  std::string out;
+  print_baf(overloaded, out, std::vector<Trigger>{trig(0x4050)}, false);
+  EXPECT_EQ(out, "ClickedOn([ANYONE])\n");
+  EXPECT_EQ(failure_text([&] { print_baf(overloaded, out, std::vector<Trigger>{trig(0x4060)},
+                                         false); }),
+            "trigger Seen (0x4060) has no name in TRIGGER.IDS that reads back as it");
+  EXPECT_EQ(out, "ClickedOn([ANYONE])\n");
   for (int32_t id : {1, 4, 5, 8}) {
     SCOPED_TRACE(id);
     o.identifiers = {id};
