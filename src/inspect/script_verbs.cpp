@@ -93,7 +93,11 @@ Verb decompile_verb() {
       IdsCache cache;
       GameScripts scripts(v.common, cache, game);
       std::string text;
-      print_baf(scripts, text, script, false);
+      try {
+        print_baf(scripts, text, script, false);
+      } catch (const Failure& failure) {
+        throw Failure(format("%s.BCS: %s", to_upper_latin1(*name).c_str(), failure.what()));
+      }
       out << text;
       return 0;
     });
