@@ -5,6 +5,7 @@
 #include "convert/area.h"
 
 #include "common/latin1.h"
+#include "convert/area_v91.h"
 #include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
@@ -194,6 +195,7 @@ void convert_area(ConvertContext& ctx, const std::string& target_name,
   }
 
   if (upper == kFollowedOnlyArea) return;
+  if (ctx.writes_iwd2_formats()) data = write_area_v91(ctx.out(), upper + ".ARE", target_name, data);
   save_converted_resource(ctx, target_name, "ARE", data);
 }
 

@@ -10,6 +10,7 @@
 #include "convert/creature_record.h"
 #include "convert/npc_creature.h"
 #include "convert/readback.h"
+#include "convert/saved_game_v22.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 
@@ -233,11 +234,16 @@ void convert_saved_game(ConvertContext& ctx, const std::string&, const std::stri
     }, creatures);
 
     ctx.out().log_and_print("Filesize is %d", static_cast<int>(source_size));
-    game.set_u8(kFormatByte, kFormatValue);
-    game.set_u32(kFamiliarOffset, source_size);
+    if (!ctx.writes_iwd2_formats()) {
+      game.set_u8(kFormatByte, kFormatValue);
+      game.set_u32(kFamiliarOffset, source_size);
+    }
   }
   // The patcher over the buffer is gone before the buffer grows.
-  data += familiar_block();
+  if (ctx.writes_iwd2_formats())
+    data = write_saved_game_v22(ctx, to_upper_latin1(source_name) + ".GAM", data, familiar_block());
+  else
+    data += familiar_block();
   save_converted_resource(ctx, kSavedGameName, "GAM", data);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/latin1.h"
 #include "convert/readback.h"
+#include "convert/store_v90.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 
@@ -50,6 +51,7 @@ void convert_store(ConvertContext& ctx, const std::string& target_name,
   });
   convert_section(store, sections[kCures]);
   convert_section(store, sections[kDrinks]);
+  if (ctx.writes_iwd2_formats()) data = write_store_v90(store.what(), data);
   save_converted_resource(ctx, target_name, "STO", data);
 }
 

@@ -1,0 +1,25 @@
+// IWD2's own store format ("STORV9.0"), written from a converted BG2 store.
+//
+// The IWD2 header is the BG2 one (0x9C bytes) followed by 0x54 more: the
+// capacity moves from 0x22 to 0x9C and the rest is unknown and zero. Every
+// section moves by 0x54; record sizes are the same in both games.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/bytes.h"
+#include "convert/reference_layout.h"
+
+namespace vexmoor {
+
+// The STORV9.0 form of the converted STORV1.0 store `store` (`what` names
+// it in failures). Fails, naming the store and the section, when the
+// header or a section does not fit the file.
+Bytes write_store_v90(const std::string& what, std::string_view store);
+
+// The header and sections of a STORV9.0 store with their reference fields.
+const std::vector<ReferenceSection>& store_v90_reference_sections();
+
+}  // namespace vexmoor
