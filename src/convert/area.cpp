@@ -180,6 +180,7 @@ void convert_area(ConvertContext& ctx, const std::string& target_name,
   check_signature(area, kAreaSignature, "not a valid ARE 1.0 file (wrong sig)");
   const std::vector<ReferenceSection>& sections = area_reference_sections();
   check_sections(area, sections);
+  if (ctx.writes_iwd2_formats()) check_area_v91_sections(area);
 
   convert_songs(area);
   std::string tileset = convert_tileset_reference(area);

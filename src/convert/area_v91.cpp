@@ -84,6 +84,10 @@ void register_offsets(MovedOffsets& moved, BytePatcher& area) {
                 });
 }
 
+uint64_t count_of(const BytePatcher& area, uint32_t field, int width) {
+  return width == 2 ? area.u16(field) : area.u32(field);
+}
+
 uint16_t rest_difficulty(const BytePatcher& area) {
   uint32_t rest = area.u32(kBg2RestOffset);
   if (rest == 0 || !area.holds(rest, kRestDifficulty + 2)) return 0;
@@ -95,7 +99,6 @@ void drop_projectile_traps(Output& out, const std::string& name, BytePatcher& ar
   uint32_t count = area.u32(kBg2TrapCount);
   if (count == 0) return;
   uint32_t offset = area.u32(kBg2TrapOffset);
-  area.check_section("projectile traps", offset, count, kTrapSize);
   out.report_error("INFO", "%s.ARE: %u projectile traps left out, IWD2 areas have none\n",
                    name.c_str(), count);
   moved.remove(offset, size_t{count} * kTrapSize);
@@ -154,11 +157,31 @@ std::vector<ReferenceSection> moved_sections() {
 
 }  // namespace
 
+void check_area_v91_sections(const BytePatcher& area) {
+  area.check_section("header", 0, 1, kBg2HeaderSize);
+  struct Moved {
+    const char* name;
+    uint32_t offset_field, count_field;
+    int count_width;
+    size_t entry_size;
+  };
+  static constexpr Moved kMoved[] = {
+      {"actors", kBg2ActorOffset, kBg2ActorCount, 2, kActorSize},
+      {"tiled objects", kBg2TiledOffset, kBg2TiledCount, 4, kTiledSize},
+      {"projectile traps", kBg2TrapOffset, kBg2TrapCount, 4, kTrapSize},
+  };
+  for (const Moved& section : kMoved) {
+    uint64_t count = count_of(area, section.count_field, section.count_width);
+    if (count != 0)
+      area.check_section(section.name, area.u32(section.offset_field), count, section.entry_size);
+  }
+}
+
 Bytes write_area_v91(Output& out, const std::string& what, const std::string& target_name,
                      std::string_view bg2_area) {
   Bytes data(bg2_area);
   BytePatcher bg2(data, what);
-  bg2.check_section("header", 0, 1, kBg2HeaderSize);
+  check_area_v91_sections(bg2);
   MovedOffsets moved(data);
   register_offsets(moved, bg2);
   const uint16_t difficulty = rest_difficulty(bg2);

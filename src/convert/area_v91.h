@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_patcher.h"
 #include "common/bytes.h"
 #include "common/output.h"
 #include "convert/reference_layout.h"
@@ -23,6 +24,11 @@ namespace vexmoor {
 // naming the area and the section, when a section it moves does not fit.
 Bytes write_area_v91(Output& out, const std::string& what, const std::string& target_name,
                      std::string_view area);
+
+// Fails, naming the area and the section, unless the whole BG2 header and
+// the sections the AREAV9.1 form moves (tiled objects, projectile traps)
+// fit: checked with the other sections, before anything is converted.
+void check_area_v91_sections(const BytePatcher& area);
 
 // The header and sections of an AREAV9.1 area with their reference fields:
 // the AREAV1.0 table with every header field from 0x54 on moved by 0x10.

@@ -216,6 +216,7 @@ void convert_saved_game(ConvertContext& ctx, const std::string&, const std::stri
     ResourcePatcher game(ctx, data, to_upper_latin1(source_name) + ".GAM");
     check_variants(game, ctx.source_variant(), ctx.target_variant());
     check_sections(game, saved_game_reference_sections());
+    if (ctx.writes_iwd2_formats()) check_saved_game_v22_sections(game);
     game.set_text(0, 8, kBg2Signature);
     game.resref(kCurrentArea, "ARE");
 

@@ -182,6 +182,12 @@ size_t append_characters(Bytes& out, std::vector<Character>& characters) {
 
 }  // namespace
 
+void check_saved_game_v22_sections(const BytePatcher& game) {
+  game.check_section("header", 0, 1, kHeaderSize);
+  table_bytes(game, kBg2Party);
+  for (const Table& table : kCopiedTables) table_bytes(game, table);
+}
+
 Bytes iwd2_character_record(std::string_view bg2) {
   if (bg2.size() < kBg2CharacterSize) throw Failure("character record shorter than 0x160 bytes");
   Bytes record(kIwd2CharacterSize, '\0');
@@ -212,7 +218,7 @@ Bytes write_saved_game_v22(ConvertContext& ctx, const std::string& what, std::st
                            std::string_view familiars) {
   Bytes data(bg2_game);
   BytePatcher game(data, what);
-  game.check_section("header", 0, 1, kHeaderSize);
+  check_saved_game_v22_sections(game);
   std::vector<std::string_view> copied;
   for (const Table& table : kCopiedTables) copied.push_back(table_bytes(game, table));
   report_dropped(ctx, what, game, kInventoryCount, "party inventory items");

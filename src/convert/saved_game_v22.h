@@ -34,6 +34,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_patcher.h"
 #include "common/bytes.h"
 #include "convert/convert_context.h"
 #include "convert/reference_layout.h"
@@ -49,6 +50,11 @@ inline constexpr size_t kIwd2CharacterSize = 0x340;
 // creature (CRE V2.2) embedded. `what` names the saved game in failures.
 Bytes write_saved_game_v22(ConvertContext& ctx, const std::string& what, std::string_view game,
                            std::string_view familiars);
+
+// Fails, naming the saved game and the section, unless the BG2 sections the
+// GAMEV2.2 form carries over (party members, global variables, journal,
+// pocket-plane locations) fit: checked before anything is converted.
+void check_saved_game_v22_sections(const BytePatcher& game);
 
 // The IWD2 record of one BG2 character record, references unconverted and
 // no creature embedded (offset and size 0).

@@ -41,6 +41,7 @@ void convert_store(ConvertContext& ctx, const std::string& target_name,
   check_signature(store, kStoreSignature, "not a valid STO 1.0 file (wrong sig)");
   const std::vector<ReferenceSection>& sections = store_reference_sections();
   check_sections(store, sections);
+  if (ctx.writes_iwd2_formats()) check_store_v90_sections(store);
 
   store.set_text(0, 8, kStoreSignature);
   convert_section(store, sections[kHeader]);

@@ -31,12 +31,13 @@ constexpr uint32_t kBg2Undroppable = 1u << 3;
 
 }  // namespace
 
+void check_store_v90_sections(const BytePatcher& store) {
+  store.check_section("header", 0, 1, kBg2HeaderSize);
+}
+
 Bytes write_store_v90(const std::string& what, std::string_view bg2_store) {
   Bytes data(bg2_store);
-  {
-    BytePatcher bg2(data, what);
-    bg2.check_section("header", 0, 1, kBg2HeaderSize);
-  }
+  check_store_v90_sections(BytePatcher(data, what));
   MovedOffsets moved(data);
   for (size_t field : kSectionOffsets) moved.add_field(field, 4);
   const uint16_t capacity = read_u16(data, kBg2Capacity);

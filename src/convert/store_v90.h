@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_patcher.h"
 #include "common/bytes.h"
 #include "convert/reference_layout.h"
 
@@ -18,6 +19,10 @@ namespace vexmoor {
 // it in failures). Fails, naming the store and the section, when the
 // header or a section does not fit the file.
 Bytes write_store_v90(const std::string& what, std::string_view store);
+
+// Fails, naming the store, unless the whole BG2 header (0x9C bytes) is in
+// the file: checked with the other sections, before anything is converted.
+void check_store_v90_sections(const BytePatcher& store);
 
 // The header and sections of a STORV9.0 store with their reference fields.
 const std::vector<ReferenceSection>& store_v90_reference_sections();
