@@ -148,8 +148,9 @@ Character rebuild_character(ConvertContext& ctx, const std::string& what,
   if (std::optional<Bytes> creature = target_creature(ctx, name)) {
     character.creature = std::move(*creature);
   } else {
-    ctx.out().report_error("GAM", "[%s.CRE] no IWD2 creature to embed in the saved game\n",
-                           name.empty() ? record.what().c_str() : name.c_str());
+    std::string label = name.empty() ? record.what() : name + ".CRE";
+    ctx.out().report_error("GAM", "[%s] no IWD2 creature to embed in the saved game\n",
+                           label.c_str());
   }
   return character;
 }
