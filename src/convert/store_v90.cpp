@@ -5,7 +5,9 @@
 //      as the capacity) to the new word at 0x9C;
 //   4. 0x54 zero bytes close the header, moving every section by 0x54;
 //   5. bit 3 of an item for sale's flags is "undroppable" in BG2 and "has a
-//      lore requirement" in IWD2: it is cleared.
+//      lore requirement" in IWD2: it is cleared;
+//   6. each purchased category becomes the IWD2 categories it stands for
+//      (the items themselves are converted with the store's references).
 // The store's other header fields (flags, markups, lore, rooms) keep their
 // places and meanings; IWD2 ignores the steal and donate flags.
 #include "convert/store_v90.h"
@@ -28,6 +30,30 @@ constexpr size_t kBg2Capacity = 0x22, kCapacity = 0x9C;
 constexpr uint32_t kSaleOffset = 0x34, kSaleCount = 0x38, kSaleSize = 0x1C;
 constexpr size_t kSaleFlags = 0x10;
 constexpr uint32_t kBg2Undroppable = 1u << 3;
+constexpr uint32_t kPurchasedOffset = 0x2C, kPurchasedCount = 0x30;
+constexpr size_t kCategorySize = 4;
+
+// The purchased table with every category translated; the table grows in
+// place, moving what lies after it.
+void translate_purchased(Bytes& data, MovedOffsets& moved, const std::string& what,
+                         const CategoryTranslation& translate) {
+  BytePatcher store(data, what);
+  uint32_t count = store.u32(kPurchasedCount);
+  if (count == 0) return;
+  uint32_t offset = store.u32(kPurchasedOffset);
+  store.check_section("purchased categories", offset, count, kCategorySize);
+  std::vector<uint32_t> categories;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::vector<uint32_t> iwd2 = translate(store.u32(offset + kCategorySize * i));
+    categories.insert(categories.end(), iwd2.begin(), iwd2.end());
+  }
+  // The new entries go after the old ones, so that only what follows the
+  // table moves; then the whole table is written.
+  moved.insert(offset + size_t{count} * kCategorySize, (categories.size() - count) * kCategorySize);
+  for (size_t i = 0; i < categories.size(); ++i)
+    write_u32(data, offset + kCategorySize * i, categories[i]);
+  write_u32(data, kPurchasedCount, static_cast<uint32_t>(categories.size()));
+}
 
 }  // namespace
 
@@ -35,12 +61,14 @@ void check_store_v90_sections(const BytePatcher& store) {
   store.check_section("header", 0, 1, kBg2HeaderSize);
 }
 
-Bytes write_store_v90(const std::string& what, std::string_view bg2_store) {
+Bytes write_store_v90(const std::string& what, std::string_view bg2_store,
+                      const CategoryTranslation& purchased_category) {
   Bytes data(bg2_store);
   check_store_v90_sections(BytePatcher(data, what));
   MovedOffsets moved(data);
   for (size_t field : kSectionOffsets) moved.add_field(field, 4);
   const uint16_t capacity = read_u16(data, kBg2Capacity);
+  translate_purchased(data, moved, what, purchased_category);
   moved.insert(kBg2HeaderSize, kAddedSize);
 
   BytePatcher store(data, what);

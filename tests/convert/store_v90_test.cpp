@@ -28,8 +28,7 @@ struct Section {
   fx::SectionFields fields;
   size_t entry_size;
 };
-const Section kSections[] = {{"purchased", kPurchased, 4},
-                             {"items for sale", fx::kStoreItems, 0x1C},
+const Section kSections[] = {{"items for sale", fx::kStoreItems, 0x1C},
                              {"drinks", fx::kStoreDrinks, 0x14},
                              {"cures", fx::kStoreCures, 0x0C}};
 
@@ -45,6 +44,9 @@ class StoreV90Test : public testing::CampaignTest {
     fake_other_converters();
     ctx.config.source_variant = GameVariant::BG2;
     ctx.config.target_variant = GameVariant::IWD2;
+    target.add_override("TARGCAT.IDS",
+                        "IDS V1.0\n2 Armor\n20 Long_sword\n60 Leather\n61 Chainmail\n"
+                        "62 Full_plate\n63 Robe\n");
   }
 
   Bytes convert(Iwd2Formats formats, const std::string& target) {
@@ -57,7 +59,10 @@ class StoreV90Test : public testing::CampaignTest {
 
 TEST_F(StoreV90Test, TheConvertedStoreHoldsItsBg2FieldsAtTheirIwd2Places) {
   int32_t name = source.add_string("The Friendly Arm");
-  fx::SectionedFile store = store_file(name, "BARKEEP", "BARKEEP2");
+  // The purchased categories first, so that the sections after them move
+  // when the table grows.
+  fx::SectionedFile store("STORV1.0", 0x9C);
+  store.header().i32(0x0C, name).resref(0x44, "BARKEEP").resref(0x54, "BARKEEP2");
   store.header().u32(0x08, 5).u32(0x10, 0x3FFF).u32(0x14, 150).u32(0x18, 50).u16(0x1C, 10);
   store.header().u16(0x22, 100).u32(0x3C, 12).u32(0x40, 100).u32(0x5C, 0x0F).u32(0x60, 5);
   store.table(kPurchased, {Record(4).u32(0, 2), Record(4).u32(0, 20)});
@@ -82,22 +87,34 @@ TEST_F(StoreV90Test, TheConvertedStoreHoldsItsBg2FieldsAtTheirIwd2Places) {
     header->replace(0, 0x0C, 0x0C, '\0');  // signature and type
     header->replace(0x22, 2, 2, '\0');
     for (const Section& section : kSections) write_u32(*header, section.fields.offset_field, 0);
+    write_u32(*header, kPurchased.offset_field, 0);
+    write_u32(*header, kPurchased.count_field, 0);
   }
   EXPECT_EQ(iwd2_header, bg2_header);
   EXPECT_EQ(read_resref(iwd2, 0x44), "_BARKEEP");
 
-  // Every section: the same entries after the longer header, but the BG2
-  // "undroppable" flag of the items for sale.
+  // The store buys armour of every kind IWD2 has, and the other categories
+  // as they are; the table grows in place.
+  const size_t purchased = read_u32(iwd2, kPurchased.offset_field);
+  EXPECT_EQ(purchased, read_u32(bg2, kPurchased.offset_field) + 0x54);
+  ASSERT_EQ(read_u32(iwd2, kPurchased.count_field), 5u);
+  std::vector<uint32_t> categories;
+  for (size_t i = 0; i < 5; ++i) categories.push_back(read_u32(iwd2, purchased + 4 * i));
+  EXPECT_EQ(categories, (std::vector<uint32_t>{60, 61, 62, 63, 20}));
+
+  // Every other section: the same entries after the longer header and the
+  // three more categories, but the BG2 "undroppable" flag of the items for
+  // sale.
   for (const Section& section : kSections) {
     SCOPED_TRACE(section.name);
     EXPECT_EQ(read_u32(iwd2, section.fields.offset_field),
-              read_u32(bg2, section.fields.offset_field) + 0x54);
+              read_u32(bg2, section.fields.offset_field) + 0x54 + 3 * 4);
     Bytes expected = section_bytes(bg2, section);
     if (section.fields.offset_field == fx::kStoreItems.offset_field)
       write_u32(expected, 0x10, 0x07);
     EXPECT_EQ(section_bytes(iwd2, section), expected);
   }
-  EXPECT_EQ(iwd2.size(), bg2.size() + 0x54);
+  EXPECT_EQ(iwd2.size(), bg2.size() + 0x54 + 3 * 4);
   // The reader lists the same references (after the first line, which
   // gives the signature and size).
   auto fields = [](const Bytes& bytes) {
