@@ -129,6 +129,16 @@ void backup_files_in(RunContext& ctx, const std::string& backup) {
   });
 }
 
+// "native" or "bg2"; any other value is an entry of the wrong form.
+void set_iwd2_formats(RunContext& ctx, const std::string& value) {
+  if (value == "native")
+    ctx.config.convert.iwd2_formats = Iwd2Formats::Native;
+  else if (value == "bg2")
+    ctx.config.convert.iwd2_formats = Iwd2Formats::Bg2;
+  else
+    unknown_entry(ctx, "iwd2.formats");
+}
+
 void convert_ai_scripts(RunContext& ctx, const std::vector<std::string>& scripts) {
   for (const std::string& script : scripts) convert_ai_script(ctx, script);
 }
@@ -181,6 +191,8 @@ const ListKey kListKeys[] = {
      [](RunContext& ctx, const auto& v) {
        ctx.config.convert.bringer_creature = load_file(ctx.common.out, v[0]);
      }},
+    {"iwd2.formats", Arity::One,
+     [](RunContext& ctx, const auto& v) { set_iwd2_formats(ctx, v[0]); }},
     {"blank.script.bcs", Arity::One,
      [](RunContext& ctx, const auto& v) { ctx.config.convert.blank_script = v[0]; }},
     {"tra.directory", Arity::One,
