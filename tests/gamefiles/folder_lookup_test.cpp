@@ -66,6 +66,14 @@ TEST(FolderLookup, AListingIsTakenOnceAndKeptTrueByNotes) {
   folders.note_written(folder, "mine.cre");
   EXPECT_EQ(folders.resolve(folder, "MINE.CRE"), folder + "/mine.cre");
   EXPECT_EQ(folders.resolve(folder, "later.cre"), folder + "/Later.cre");
+  // Whether the listing holds a name spelled exactly so (a save then
+  // replaces the file without first trying to create it).
+  EXPECT_TRUE(folders.lists(folder, "Later.cre"));
+  EXPECT_FALSE(folders.lists(folder, "LATER.CRE"));
+  EXPECT_TRUE(folders.lists(folder, "mine.cre"));
+  EXPECT_FALSE(folders.lists(folder, "unseen.cre"));
+  folders.clear();
+  EXPECT_TRUE(folders.lists(folder, "unseen.cre"));  // listed anew
   folders.clear();
   for (int ask = 0; ask < 2; ++ask) {
     EXPECT_EQ(folders.resolve(folder, "UNSEEN.CRE"), folder + "/unseen.cre") << ask;
