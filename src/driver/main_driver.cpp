@@ -31,6 +31,7 @@
 #include "common/options.h"
 #include "gamefiles/folder_lookup.h"
 #include "driver/batch_steps.h"
+#include "driver/closing_report.h"
 #include "driver/global_config.h"
 #include "driver/run_context.h"
 #include "driver/source_override.h"
@@ -58,6 +59,7 @@ struct CommandLine {
   std::string configuration;
   bool restore = false;    // --restore: put the Source back, convert nothing
   bool uninstall = false;  // --uninstall: put the Target back, convert nothing
+  bool dry_run = false;    // --dry-run: convert, writing nothing into the games
 };
 
 // Command line: --cfg and the specific resources, last word first.
@@ -77,6 +79,9 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
        "\tput the Source back from what an interrupted run left, and convert nothing"},
       {"--uninstall", OptionSet{&line.uninstall},
        "\tput the Target back from its first backups, and convert nothing"},
+      {"--dry-run", OptionSet{&line.dry_run},
+       "\tconvert in memory and write nothing into either game (only the log and the error "
+       "files)"},
   };
   parse_options(ctx.common, args, table,
                 [&](const std::string& word) {
@@ -86,6 +91,16 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
                 },
                 kUsage);
   Output& out = ctx.common.out;
+  if (line.dry_run && (line.restore || line.uninstall)) {
+    // The undo commands convert nothing; what they put back is no trial.
+    out.write_error_output(option_error_message(
+        args.empty() ? "(?)" : args.front(),
+        OptionMessage{"--dry-run converts in memory; --restore and --uninstall convert nothing"}));
+    print_usage(ctx.common, table, kUsage);
+    throw ExitRequest(2);
+  }
+  // Before the configuration: its first entries already write.
+  if (line.dry_run) ctx.common.writes.keep_in_memory();
   out.set_quiet(quiet);
   if (wants_progress(quiet, out.error_output_is_terminal(), ctx.common.term)) out.enable_progress();
   return line;
@@ -113,7 +128,7 @@ void run_batch_steps(RunContext& ctx) {
     RulesContext rules = ctx.rules_context();
     list_spawn_groups(rules);
     load_interdialogue_rules(rules);
-    make_directories("Sounds/A_NPC");  // an existing folder is fine
+    if (!ctx.dry_run()) make_directories("Sounds/A_NPC");  // an existing folder is fine
   }
 }
 
@@ -278,6 +293,13 @@ void finish(RunContext& ctx) {
     out.log_and_print("Converted %ld/%ld = %ld%%\n", converted, static_cast<long>(total),
                       converted * 100 / static_cast<long>(total));
   }
+  if (ctx.dry_run()) {
+    const WriteLayer& writes = ctx.common.writes;
+    out.log_only("Dry run: %zu files, %llu bytes kept in memory\n", writes.file_count(),
+                 static_cast<unsigned long long>(writes.byte_count()));
+    out.log_and_print("Dry run: nothing was written into the Target\n");
+  }
+  print_closing_report(ctx, ctx.config.rules_directory);
   const char* heading = "\n\t\tGlintel Timings\n";
   if (std::ostream* log = out.log_stream())
     ctx.common.timers.print_timings(*log, heading);

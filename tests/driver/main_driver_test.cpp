@@ -53,6 +53,9 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
       {{"vexmoor", "-help"}, 0, ""},
       {{"vexmoor", "--cfg"}, 2, "vexmoor: option `--cfg' needs an argument.\n"},
       {{"vexmoor", "--x"}, 2, "vexmoor: unknown option `--x'.\n"},
+      {{"vexmoor", "--dry-run", "--restore"},
+       2,
+       "vexmoor: --dry-run converts in memory; --restore and --uninstall convert nothing.\n"},
   };
   for (const Case& c : cases) {
     DriverRun run(c.args);
@@ -69,6 +72,8 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
                            "and convert nothing\n"
                            "  --uninstall \tput the Target back from its first backups, and "
                            "convert nothing\n"
+                           "  --dry-run \tconvert in memory and write nothing into either game "
+                           "(only the log and the error files)\n"
                            "  -help\t\tdisplay this list of options\n"
                            "  --help\tdisplay this list of options\n";
     EXPECT_EQ(run.errors.str(), expected) << c.args[1];
