@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/error.h"
 #include "common/latin1.h"
 
 namespace vexmoor {
@@ -58,6 +59,17 @@ WriteLayer::Held WriteLayer::held(std::string_view path) const {
 const Bytes* WriteLayer::find(std::string_view path) const {
   const Entry* entry = entry_of(path);
   return entry && !entry->removed ? &entry->bytes : nullptr;
+}
+
+Bytes WriteLayer::load(Output& out, const std::string& path) const {
+  switch (held(path)) {
+    case Held::Written: return *find(path);
+    case Held::Removed:
+      out.log_and_print("ERROR: error loading [%s]\n", path.c_str());
+      throw Failure(path + ": No such file or directory");
+    case Held::Nothing: break;
+  }
+  return load_file(out, path);
 }
 
 bool WriteLayer::exists(std::string_view path) const {

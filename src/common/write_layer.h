@@ -26,6 +26,7 @@
 
 #include "common/bytes.h"
 #include "common/files.h"
+#include "common/output.h"
 
 namespace vexmoor {
 
@@ -55,6 +56,9 @@ class WriteLayer {
   bool exists(std::string_view path) const;
   // The bytes kept under the path, or nullptr.
   const Bytes* find(std::string_view path) const;
+  // The file as the run sees it: the bytes kept in memory, else load_file
+  // from the disk. A file removed in memory fails as a missing one does.
+  Bytes load(Output& out, const std::string& path) const;
 
   // Files kept in memory, and their bytes.
   size_t file_count() const;

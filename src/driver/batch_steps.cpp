@@ -139,7 +139,7 @@ void patch_executable(RunContext& ctx) {
   Output& out = ctx.common.out;
   out.log_and_print("Patching BGMain and backing it up...\n");
   std::string executable = path_in_game_folder(".", kExecutableName);
-  Bytes bytes = load_file(out, executable);
+  Bytes bytes = ctx.common.writes.load(out, executable);
   if (!ctx.dry_run()) {
     // The first run's backup is the untouched executable; later runs keep it.
     make_directories(kBackupDirectory);

@@ -25,7 +25,7 @@ void rewrite_settings_file(RunContext& ctx, const std::string& directory, const 
                            std::string (*rewrite_line)(std::string_view, const std::string&)) {
   Output& out = ctx.common.out;
   std::string ini = path_in_game_folder(directory, kSettingsFileName);
-  Bytes text = load_file(out, ini);
+  Bytes text = ctx.common.writes.load(out, ini);
   if (!ctx.dry_run()) {
     // The first backup holds the user's own settings.
     make_directories(kBackupDirectory);

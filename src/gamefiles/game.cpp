@@ -80,10 +80,8 @@ std::vector<std::string> find_cd_paths(Common& common, const std::string& direct
     if (to_upper_ascii(split_resource_name(name).second) != "INI") continue;
     Bytes text;
     try {
-      std::string path = join_under(directory, name);
       // A dry run keeps the settings file it rewrote in memory.
-      const Bytes* rewritten = common.writes.find(path);
-      text = rewritten ? *rewritten : load_file(common.out, path);
+      text = common.writes.load(common.out, join_under(directory, name));
     } catch (const Failure&) {
       break;
     }
