@@ -52,6 +52,17 @@ Snapshot snapshot(const std::string& root) {
   return entries;
 }
 
+// The entries added, removed or changed from `before` to `now`.
+std::vector<std::string> changes(const Snapshot& before, const Snapshot& now) {
+  std::vector<std::string> changed;
+  for (const auto& [entry, contents] : now)
+    if (!before.count(entry) || before.at(entry) != contents) changed.push_back(entry);
+  for (const auto& [entry, contents] : before)
+    if (!now.count(entry)) changed.push_back(entry);
+  return changed;
+}
+const std::vector<std::string> kNoChange;
+
 std::map<std::string, std::string> error_files(const std::string& target) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(target + "/" + kErrorFolder))
@@ -84,7 +95,14 @@ void PrintTo(const Direction& direction, std::ostream* out) { *out << direction.
 
 class DryRun : public ::testing::TestWithParam<Direction> {
  protected:
-  void SetUp() override { sample_ = GetParam().write(dir_.path()); }
+  void SetUp() override {
+    sample_ = GetParam().write(dir_.path());
+    // A Source file that the prepared creatures replace for the run, and no
+    // folder for saved originals yet: the run makes it, and a dry run takes
+    // it away again.
+    testing::write_file_with_parents(sample_.source + "/override/KHALID.CRE", "Source's Khalid");
+    fs::remove_all(sample_.target + "/" + kCopybackDirectory);
+  }
 
   std::unique_ptr<ProgramRun> run(bool dry) {
     auto run = std::make_unique<ProgramRun>(GetParam().answers);
@@ -106,8 +124,8 @@ TEST_P(DryRun, LeavesBothGamesAsTheyWereAndReportsLikeARealRun) {
 
   std::unique_ptr<ProgramRun> dry = run(true);
   ASSERT_EQ(dry->status, 0) << dry->console.str();
-  EXPECT_EQ(snapshot(sample_.source), source_before);
-  EXPECT_EQ(snapshot(sample_.target), target_before);
+  EXPECT_EQ(changes(source_before, snapshot(sample_.source)), kNoChange);
+  EXPECT_EQ(changes(target_before, snapshot(sample_.target)), kNoChange);
   const std::map<std::string, std::string> dry_errors = error_files(sample_.target);
   EXPECT_FALSE(dry_errors.empty());
   std::string dry_summary = summary_of(dry->console.str());
@@ -205,7 +223,7 @@ TEST(KilledDryRun, IsRepairedByTheNextRun) {
     killed.signal(SIGKILL);
     EXPECT_EQ(killed.wait(), 128 + SIGKILL);
   }
-  EXPECT_NE(snapshot(sample.source), source_before);
+  EXPECT_NE(changes(source_before, snapshot(sample.source)), kNoChange);
 
   std::ostringstream console, errors;
   std::istringstream input("K\nN\n0\n");
@@ -217,8 +235,8 @@ TEST(KilledDryRun, IsRepairedByTheNextRun) {
   EXPECT_NE(console.str().find("An earlier run stopped before it restored the BG1 override "
                                "folder: restoring it now\n"),
             std::string::npos);
-  EXPECT_EQ(snapshot(sample.source), source_before);
-  EXPECT_EQ(snapshot(sample.target), target_before);
+  EXPECT_EQ(changes(source_before, snapshot(sample.source)), kNoChange);
+  EXPECT_EQ(changes(target_before, snapshot(sample.target)), kNoChange);
 }
 
 }  // namespace
