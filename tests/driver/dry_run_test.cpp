@@ -21,6 +21,7 @@
 #include "driver/undo.h"
 #include "rules/rule_file.h"
 #include "support/program_process.h"
+#include "support/real_world_items.h"
 #include "support/sample_installation.h"
 #include "support/test_env.h"
 
@@ -200,6 +201,40 @@ INSTANTIATE_TEST_SUITE_P(
                                 },
                                 "K\nN\n", {"khali01.wav", "ar2700.are"}}),
     [](const ::testing::TestParamInfo<Direction>& info) { return std::string(info.param.name); });
+
+// Items of real installations leave effects out: each line of OPCODE that
+// names a left-out effect is a rule to complete (its notes are not), the
+// lines of ITM are not, and the last line says where the completed rules go.
+TEST(DryRunReport, CountsTheRuleLinesToCompleteAndSaysWhereTheyGo) {
+  TempDir dir;
+  testing::SampleInstallation sample = testing::write_iwd2_sample_installation(dir.path());
+  testing::add_real_world_items(sample);
+  ProgramRun dry("D\nN\n");
+  {
+    ScopedCwd cwd(sample.target);
+    ASSERT_EQ(run_program(dry.ctx, {"vexmoor", "--dry-run"}), 0) << dry.console.str();
+  }
+  std::map<std::string, std::string> files = error_files(sample.target);
+  auto lines_of = [&](const char* name) {
+    return std::to_string(std::count(files[name].begin(), files[name].end(), '\n'));
+  };
+  size_t left_out = 0;
+  for (size_t at = files["OPCODE"].find("~ [ ~~ ] // left out of "); at != std::string::npos;
+       at = files["OPCODE"].find("~ [ ~~ ] // left out of ", at + 1))
+    ++left_out;
+  ASSERT_GT(left_out, 0u);
+  ASSERT_NE(lines_of("OPCODE"), std::to_string(left_out));  // notes beside the rules
+  const std::string console = dry.console.str();
+  for (const std::string& line :
+       {"vexmoor/errors/OPCODE: " + lines_of("OPCODE") + " lines, " + std::to_string(left_out) +
+            " rules to complete\n",
+        "vexmoor/errors/ITM: " + lines_of("ITM") + " lines, 0 rules to complete\n"})
+    EXPECT_NE(console.find(line), std::string::npos) << line << console;
+  const std::string where =
+      "The error files are in vexmoor/errors: complete the rule lines and copy them into a file "
+      "of vexmoor/rules for the next run\n";
+  EXPECT_EQ(console.compare(console.size() - where.size(), where.size(), where), 0) << console;
+}
 
 // A dry run installs the prepared creatures into the Source override like
 // any run, and records them on disk first: killed while it asks the
