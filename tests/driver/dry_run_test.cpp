@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 
 #include "common/files.h"
@@ -78,7 +79,8 @@ std::string summary_of(const std::string& console) {
 }
 
 struct ProgramRun {
-  explicit ProgramRun(const std::string& answers) : input(answers), ctx(console, errors, input) {}
+  explicit ProgramRun(const std::string& answers, const std::string& term = "")
+      : input(answers), ctx(console, errors, input, term) {}
   std::ostringstream console, errors;
   std::istringstream input;
   RunContext ctx;
@@ -105,8 +107,10 @@ class DryRun : public ::testing::TestWithParam<Direction> {
     fs::remove_all(sample_.target + "/" + kCopybackDirectory);
   }
 
-  std::unique_ptr<ProgramRun> run(bool dry) {
-    auto run = std::make_unique<ProgramRun>(GetParam().answers);
+  // On a terminal (standard error one, TERM set) when `terminal`.
+  std::unique_ptr<ProgramRun> run(bool dry, bool terminal = false) {
+    auto run = std::make_unique<ProgramRun>(GetParam().answers, terminal ? "xterm" : "");
+    run->ctx.common.out.set_error_output_is_terminal(terminal);
     std::vector<std::string> args = {"vexmoor"};
     if (dry) args.push_back("--dry-run");
     args.insert(args.end(), GetParam().names.begin(), GetParam().names.end());
@@ -161,8 +165,16 @@ TEST_P(DryRun, LeavesBothGamesAsTheyWereAndReportsLikeARealRun) {
 }
 
 TEST_P(DryRun, ClosingReportCountsEveryErrorFileOfTheRunOnTheConsoleAndInTheLog) {
-  std::unique_ptr<ProgramRun> real = run(false);
+  std::unique_ptr<ProgramRun> real = run(false, true);
   ASSERT_EQ(real->status, 0) << real->console.str();
+  // The progress line, on the terminal's error output only: the elapsed
+  // time and the resources still queued after the current one.
+  const std::string progress = real->errors.str();
+  EXPECT_TRUE(std::regex_search(
+      progress, std::regex("\r[0-9]+ converted, now [A-Z0-9_]+\\.[A-Z]+, [0-9]+:[0-9][0-9] "
+                           "elapsed, 0 queued\033\\[K")))
+      << progress;
+  EXPECT_EQ(real->console.str().find(" elapsed, "), std::string::npos);
   std::string expected = "\n";
   for (const auto& [name, text] : error_files(sample_.target)) {
     size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
