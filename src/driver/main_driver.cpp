@@ -184,6 +184,16 @@ void write_index(RunContext& ctx) {
   save_key(ctx.common, index, target_file("chitin.key"));
 }
 
+// The run's record of Target names, for the inspect tool's diff: in the
+// Target's data folder, written whole like the tables. Nothing takes it for
+// an original, and the next run writes it again, so it is not synced. A dry
+// run keeps it in memory with the files it names.
+void write_name_record(RunContext& ctx) {
+  const std::string record = kNameRecordPath;
+  if (!ctx.dry_run()) make_directories(record.substr(0, record.rfind('/')));
+  ctx.common.writes.write(record, ctx.rules.name_record.text(), Durability::Unsynced);
+}
+
 struct TargetFileStep {
   const char* label;  // the timed section
   void (*write)(RunContext& ctx);
@@ -193,6 +203,7 @@ constexpr TargetFileStep kTargetFileSteps[] = {
     {"DIALOG.TLK", write_dialog},
     {"DIALOGF.TLK", write_female_dialog},
     {"CHITIN.KEY", write_index},
+    {"NAMES.TSV", write_name_record},
 };
 constexpr size_t kTargetFileStepCount = std::size(kTargetFileSteps);
 

@@ -197,7 +197,8 @@ void link_source_resource(RulesContext& ctx, const std::string& target_name,
                           const std::string& source_name, const std::string& type) {
   // The Target's own resource of that name is used as it is.
   if (lookup_resource(ctx.target().key, target_name, type) != nullptr) return;
-  ctx.rules.link_queue.add(LinkRequest{target_name, source_name, type});
+  if (ctx.rules.link_queue.add(LinkRequest{target_name, source_name, type}))
+    ctx.rules.name_record.add(NameRecordRow{to_upper_latin1(source_name), type, target_name});
 }
 
 std::string path_up_to_root(std::string_view directory) {
@@ -345,7 +346,9 @@ std::string prepared_override_path(RulesContext& ctx, const std::string& name,
 // look-ups after thousands of saves do not list the folder again each time,
 // and counts the save: a run stopped later must still write the string
 // tables and the index that the saved file refers to.
-void note_saved(RulesContext& ctx, const std::string& path, bool existed) {
+void note_saved(RulesContext& ctx, const std::string& path, bool existed, const std::string& name,
+                const std::string& type) {
+  ctx.rules.name_record.note_saved(name, type);
   size_t slash = path.rfind('/');
   // The listing is of the disk, which a dry run leaves alone.
   if (!ctx.common.writes.in_memory())
@@ -364,7 +367,7 @@ void save_target_resource(RulesContext& ctx, const std::string& name, const std:
   // a file.
   bool existed = ctx.common.timers.time_nested(
       "saving files", [&] { return ctx.common.writes.write(path, bytes, Durability::Unsynced); });
-  note_saved(ctx, path, existed);
+  note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
                                static_cast<int>(bytes.size()));
 }
@@ -378,7 +381,7 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
   bool existed = ctx.common.timers.time_nested(
       "saving files",
       [&] { return ctx.common.writes.write(path, contents, Durability::Unsynced); });
-  note_saved(ctx, path, existed);
+  note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());
 }
 
