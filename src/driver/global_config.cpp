@@ -16,6 +16,7 @@
 #include "driver/language_choice.h"
 #include "driver/run_context.h"
 #include "driver/settings_files.h"
+#include "driver/startup_checks.h"
 #include "driver/table_strrefs.h"
 #include "gamefiles/game.h"
 #include "rules/naming.h"
@@ -28,22 +29,10 @@ namespace vexmoor {
 namespace {
 
 constexpr const char* kBringbackFile = "vexmoor/bringback";
-// A file only a complete installation of the Source has on the hard disk.
-constexpr const char* kFullInstallFolder = "data";
-constexpr const char* kFullInstallArchive = "area2700.bif";
 
 [[noreturn]] void unknown_entry(RunContext& ctx, const std::string& key) {
   ctx.common.out.log_and_print("ERROR: unknown global configuration [%s]\n", key.c_str());
   throw ExitRequest(1);
-}
-
-void check_full_install(RunContext& ctx) {
-  const std::string& source = ctx.config.source_directory;
-  std::string data = path_in_game_folder(source, kFullInstallFolder);
-  if (file_size(path_in_game_folder(data, kFullInstallArchive)) > 0) return;
-  ctx.common.out.log_and_print("You did not make a full install of Baldur's Gate!\n\n");
-  ctx.common.out.log_and_print("Uninstall then re-install BG with a full install and try again.\n\n");
-  stop_at_startup_check(ctx);
 }
 
 void check_current_directory(RunContext& ctx, const std::string& target) {
@@ -71,9 +60,10 @@ void apply_source(RunContext& ctx, const std::string& directory) {
 
 void apply_target(RunContext& ctx, const std::string& directory) {
   ctx.config.target_directory = directory;
-  check_full_install(ctx);
+  stop_on_startup_problem(ctx, full_install_problem(ctx.config.source_variant,
+                                            ctx.config.source_directory, ctx.games.source));
   check_current_directory(ctx, directory);
-  check_target_patch_level(ctx);
+  stop_on_startup_problem(ctx, patch_level_problem(ctx.config.target_variant, "."));
   rewrite_target_settings(ctx);
   ask_rare_sounds_and_kits(ctx);
   install_companion_creatures(ctx);
@@ -219,6 +209,12 @@ void apply_configuration_entry(RunContext& ctx, const Rule& entry) {
   } else {
     unknown_entry(ctx, rule_key(entry));
   }
+}
+
+void stop_on_startup_problem(RunContext& ctx, const std::string& problem) {
+  if (problem.empty()) return;
+  ctx.common.out.log_and_print_text(problem);
+  stop_at_startup_check(ctx);
 }
 
 void stop_at_startup_check(RunContext& ctx) {

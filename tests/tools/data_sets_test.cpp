@@ -147,7 +147,9 @@ TEST(DataSets, ItemKindsCoverTheConvertersVocabulary) {
   for (const auto& row : categories.rows()) {
     int number = categories.number(row, "number");
     const std::string& kind = row[categories.column("suggested_kind")];
-    if (!kind.empty()) EXPECT_EQ(entry_of_number(kinds, "TARGCAT", number).symbol, kind);
+    if (!kind.empty()) {
+      EXPECT_EQ(entry_of_number(kinds, "TARGCAT", number).symbol, kind);
+    }
     EXPECT_NE(names.find_number(number), nullptr) << number;
   }
   // The kinds armour and shields are told apart into by their appearance.
