@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "driver/init_command.h"
 
 namespace vexmoor {
 
@@ -210,10 +211,10 @@ std::string configuration(const Direction& d, const std::string& title) {
       "~source.variant~ [ ~" + d.source_variant + "~ ]\n"
       "~target.variant~ [ ~" + d.target_variant + "~ ]\n"
       "~error.files.in~ [ ~vexmoor/errors~ ]\n"
-      "~source~ [ ~" + kSourceFolderPlaceholder + "~ ]\n"
+      "~source~ [ ~" + kSourceFolderMark + "~ ]\n"
       "// The Source's pseudo identifier files, in its override for the run only.\n"
       "~copy.to.source.override~ [ ~vexmoor/source-override~ ]\n"
-      "~target~ [ ~" + kTargetFolderPlaceholder + "~ ]\n"
+      "~target~ [ ~" + kTargetFolderMark + "~ ]\n"
       "~backup.files.in~ [ ~vexmoor/backup~ ]\n"
       "// The Target's pseudo identifier files.\n"
       "~copy.to.target.override~ [ ~vexmoor/target-override~ ]\n";

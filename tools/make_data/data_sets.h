@@ -22,10 +22,6 @@ using DataFiles = std::map<std::string, std::string>;
 // The data sets' folders under data/ (the generator owns them whole).
 inline constexpr const char* kDataSetFolders[] = {"bg1-bg2", "bg2-iwd2"};
 
-// Placeholders of the configuration templates, filled in by `vexmoor --init`.
-inline constexpr const char* kSourceFolderPlaceholder = "@SOURCE_FOLDER@";
-inline constexpr const char* kTargetFolderPlaceholder = "@TARGET_FOLDER@";
-
 // Every file of both data sets. Fails with a message naming the table and
 // the row when a fact table is missing or malformed.
 DataFiles make_data_files(const std::string& facts_directory);
