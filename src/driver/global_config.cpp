@@ -81,6 +81,8 @@ void delete_files_in(const std::string& directory) {
 
 void copy_to_target_override(RunContext& ctx, const std::string& directory) {
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
+  // A game installed without an override folder gets one.
+  make_directories(override_folder);
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) <= 0) return;
     std::string dest = path_in_game_folder(override_folder, base_name(path));
@@ -91,6 +93,8 @@ void copy_to_target_override(RunContext& ctx, const std::string& directory) {
 }
 
 void copy_to_source_override(RunContext& ctx, const std::string& directory) {
+  // A game installed without an override folder gets one.
+  make_directories(path_in_game_folder(ctx.config.source_directory, "override"));
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) > 0) install_into_source_override(ctx, path, base_name(path));
   });
@@ -113,6 +117,12 @@ void backup_files_in(RunContext& ctx, const std::string& backup) {
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
   // What runs added (also earlier in this run) is not the user's.
   std::unordered_set<std::string> added = recorded_target_additions(kTargetAdditionsRecord);
+  // A game installed without an override folder has nothing there to keep.
+  if (!is_directory(override_folder)) {
+    out.log_only("No override folder in %s: nothing to back up there.\n",
+                 ctx.games.target.directory.c_str());
+    return;
+  }
   for_each_file_in(override_folder + "/", [&](const std::string& path) {
     if (file_size(path) <= 0 || added.count(to_upper_ascii(base_name(path)))) return;
     back_up_file_once(out, path, join_under(backup_override, base_name(path)));
