@@ -23,6 +23,7 @@ namespace {
 
 constexpr const char* kSourceSettingsFile = "baldur.ini";
 constexpr const char* kConfigurationFile = "configuration";
+constexpr const char* kEmptyFolderMark = ".keep";
 
 struct DirectionData {
   GameVariant source;
@@ -83,6 +84,7 @@ size_t write_data_folder(Output& out, const std::string& data_set, const std::st
   for (const auto& entry : std::filesystem::recursive_directory_iterator(data_set))
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
+  size_t written = 0;
   for (const std::filesystem::path& file : files) {
     std::string relative = std::filesystem::relative(file, data_set).string();
     std::string contents = load_file(out, file.string());
@@ -92,9 +94,13 @@ size_t write_data_folder(Output& out, const std::string& data_set, const std::st
     }
     std::string destination = std::string(kDataDirectory) + "/" + relative;
     make_directories(std::filesystem::path(destination).parent_path().string());
+    // A data set keeps its empty folders with an empty ".keep"; the run
+    // would read the file itself as a prepared file.
+    if (file.filename() == kEmptyFolderMark) continue;
     write_file_replacing(destination, contents);
+    ++written;
   }
-  return files.size();
+  return written;
 }
 
 // Opens a game for the checks, or says why it cannot be opened.

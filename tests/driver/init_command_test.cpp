@@ -145,6 +145,12 @@ TEST(InitCommand, WritesTheDataSetOfEitherDirection) {
     for (const auto& entry : fs::recursive_directory_iterator(set)) {
       if (!entry.is_regular_file()) continue;
       std::string relative = fs::relative(entry.path(), set).string();
+      if (entry.path().filename() == ".keep") {
+        // An empty folder of the data set.
+        EXPECT_TRUE(is_directory(target + "/vexmoor/" + entry.path().parent_path().filename().string()));
+        EXPECT_FALSE(file_exists(target + "/vexmoor/" + relative));
+        continue;
+      }
       std::string expected = read_file(entry.path().string());
       if (relative == "configuration") {
         expected.replace(expected.find(kSourceFolderMark), std::string(kSourceFolderMark).size(),

@@ -201,7 +201,33 @@ TEST(ShippedDataRun, BaldursGateTwoIntoABareIcewindDaleTwo) {
   for (std::string line; std::getline(opcode_lines, line);)
     EXPECT_TRUE(line.starts_with("VERIFY ") || line.starts_with("DESCRIBE ")) << line;
   // The Source's override is as it was: the pseudo files were taken out.
-  EXPECT_FALSE(file_exists(source + "/override/SRCOP.IDS"));
+  for (const char* file : {"SRCOP.IDS", "SRCICON.IDS", "SRCSLOT.IDS"})
+    EXPECT_FALSE(file_exists(source + "/override/" + file)) << file;
+}
+
+TEST(ShippedDataRun, BaldursGateIntoBaldursGateTwo) {
+  TempDir dir;
+  FixtureGame bg1 = installation(InstalledGame::Bg1);
+  FixtureItem sword;
+  sword.category = 20;
+  FixtureEffect strength;
+  strength.opcode = 44;
+  sword.equipping_effects.push_back(strength);
+  bg1.add_biff_file("data\\Items.bif", "SW1H01", "ITM", sword.bytes());
+  std::string source = write_installation(bg1, InstalledGame::Bg1, dir / "bg1");
+  std::string target =
+      write_installation(installation(InstalledGame::Bg2), InstalledGame::Bg2, dir / "bg2");
+  std::string console;
+  ASSERT_EQ(run_in(target, {"vexmoor", "--init", source}, "", console), 0) << console;
+  ASSERT_EQ(run_in(target, {"vexmoor", "SW1H01.ITM"}, "K\nN\n", console), 0) << console;
+  std::string item = read_file(target + "/override/_SW1H01.ITM");
+  EXPECT_EQ(item.substr(0, 8), "ITM V1  ");
+  // The Target keeps its pseudo identifier files; the Source's are taken out.
+  for (const char* file : {"TARGOP.IDS", "TARGICON.IDS", "TARGSLOT.IDS"})
+    EXPECT_EQ(read_file(target + "/override/" + file),
+              read_file(kData + "/bg1-bg2/target-override/" + file));
+  for (const char* file : {"SRCOP.IDS", "SRCICON.IDS", "SRCSLOT.IDS"})
+    EXPECT_FALSE(file_exists(source + "/override/" + file)) << file;
 }
 
 }  // namespace

@@ -27,6 +27,22 @@ FixtureGame installation(InstalledGame game) {
       add_strings(g, "BG1");
       g.add_biff_file("data\\AREA2700.bif", "AR2700", "ARE", "AREAV1.0");
       g.add_biff_file(kDefaultArchive, "SPELL", "IDS", "IDS V1.0\n1101 CLERIC_BLESS\n");
+      // The tables the batch steps of a BG1 Source read, without rows.
+      g.add_biff_file(kDefaultArchive, "PDIALOG", "2DA",
+                      "2DA V1.0\n***\n   POST_DIALOG_FILE JOIN_DIALOG_FILE\n");
+      g.add_biff_file(kDefaultArchive, "INTERDIA", "2DA", "2DA V1.0\n***\n   FILE\n");
+      g.add_biff_file(kDefaultArchive, "NPCLEVEL", "2DA", "2DA V1.0\n****\n   2 3 4 5 6 7\n");
+      for (const char* table : {"RNDTREAS", "RNDSCROL", "RNDMAGIC", "RNDEQUIP"})
+        g.add_biff_file(kDefaultArchive, table, "2DA", "2DA V1.0\n*\n   2 3 4\n");
+      // What the batch steps carry over: the start-screen image, a few
+      // animations, the lava tileset, the movies.
+      g.add_biff_file(kDefaultArchive, "GUICHP0B", "MOS", "MOS V1  ");
+      for (const char* bam : {"MBASG1", "MBASG1E", "MBASG2", "MBASG2E", "MTASG1", "MTASG1E",
+                              "MTASG2", "MTASG2E"})
+        g.add_biff_file(kDefaultArchive, bam, "BAM", "BAM V1  ");
+      g.add_biff_file(kDefaultArchive, "WTLAVA2", "TIS", "TIS V1  ");
+      for (const char* movie : {"INTRO", "CAMP"})
+        g.add_biff_file("data\\Movies.bif", movie, "MVE", "Interplay MVE");
       g.add_file("baldur.ini", "[Alias]\r\nCD1:=C:\\BG1\\CD1\\\r\nHD0:=C:\\BG1\\\r\n");
       break;
     case InstalledGame::Bg2:
@@ -39,6 +55,8 @@ FixtureGame installation(InstalledGame game) {
       g.add_biff_file("data\\AREA000A.bif", "AR0020", "ARE", "AREAV1.0");
       if (game == InstalledGame::Bg2WithThrone)
         g.add_biff_file("data\\25Dialog.bif", "BALTH", "DLG", "DLG V1.0");
+      g.add_biff_file(kDefaultArchive, "BALDUR", "GAM", Bytes("GAMEV2.0") + Bytes(0xB4, '\0'));
+      g.add_biff_file(kDefaultArchive, "XPBONUS", "2DA", "2DA V1.0\n0\n 1 2\nLEVEL 250 500\n");
       g.add_file("baldur.ini",
                  "[Program Options]\r\n3D Acceleration=1\r\n[Alias]\r\nCD1:=C:\\BG2\\CD1\\\r\n");
       break;

@@ -326,10 +326,12 @@ DataFiles make_data_files(const std::string& facts) {
     files[root + "tra/english/vexmoor.tra"] =
         "// Strings set in the Target's dialog.tlk at start-up (@N = ~text~); none yet.\n";
     // Folders a run lists: prepared creatures (installed into the Source
-    // override when the kits are declined) and, for IWD2, the prepared
-    // joinable characters.
+    // override when the kits are declined), for IWD2 the prepared joinable
+    // characters.
     files[root + "cres/.keep"] = "";
     if (d.target == "iwd2") files[root + "premade/.keep"] = "";
+    // The tileset fix-ups of a BG1 Source walk this folder.
+    if (d.source == "bg1") files[root + "weds/.keep"] = "";
   }
   return files;
 }
