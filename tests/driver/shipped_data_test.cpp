@@ -19,7 +19,6 @@
 #include "rules/rule_loader.h"
 #include "rules/translate_effects.h"
 #include "rules/translate_ids.h"
-#include "support/fixture_bytes.h"
 #include "support/installations.h"
 #include "support/item_fixture.h"
 #include "support/two_game_run.h"

@@ -4,12 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <set>
 #include <stdexcept>
-#include <sstream>
 #include <vector>
 
 #include "common/error.h"
