@@ -112,8 +112,9 @@ void convert_category(ConvertContext& ctx, ItemRecord& item, const std::string& 
   RulesContext& rules = ctx.rules;
   const IdsTable& categories = get_ids(rules.common, rules.ids, ctx.target(), "TARGCAT");
   const IdsEntry* entry = categories.find_number(item.category);
-  if (entry == nullptr)
-    end_program(ctx, format("ERROR: ITM: %s.ITM has cat %d\n", item_name.c_str(), item.category));
+  // A category without a Target symbol is kept as it is; the description
+  // leaves out what depends on it and reports it.
+  if (entry == nullptr) return;
   bool by_appearance = false;
   std::string appearance = to_upper_latin1(item.appearance);
   for (const KindRow& row : kKinds) {

@@ -132,8 +132,10 @@ void apply_action_rule(ConvertContext& ctx, const IdsEntry& entry, Action& a) {
       break;
     case ActionChange::Movie:
       // Movies are carried over under their Target names when something
-      // links them; the script only needs the name.
-      a.string1 = target_name(ctx.rules, a.string1, rule.from);
+      // links them; the script only needs the name. A name no game could
+      // hold is the dispatcher's to refuse and report.
+      a.string1 = can_be_resource_name(a.string1) ? target_name(ctx.rules, a.string1, rule.from)
+                                                  : ctx.convert_resource(a.string1, rule.from);
       break;
     case ActionChange::Variables:
       a.string1 = convert_variable(ctx, a.string1);

@@ -155,6 +155,14 @@ std::string override_folder(Game& game) {
 
 }  // namespace
 
+bool can_be_resource_name(std::string_view name) {
+  for (char c : name) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte > 126 || c == '"' || c == '\\' || c == '/' || c == ':') return false;
+  }
+  return true;
+}
+
 std::string target_name(NamingState& naming, Output& out, GameVariant source_variant,
                         GameVariant target_variant, std::string_view name, std::string_view type) {
   std::string upper = to_upper_latin1(name);
