@@ -4,7 +4,8 @@
 // a whole BG2-to-IWD2 start-up and run, set up by --init in an IWD2 folder
 // that holds only what the game ships (IWD2.exe, icewind2.ini, the index and
 // its archives, the string table), writes items whose effects carry the IWD2
-// numbers and whose categories are IWD2's.
+// numbers, leaves out with its rule line an effect IWD2 lacks, and gives the
+// items IWD2's categories. A BG1-to-BG2 run set up the same way converts too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,6 +153,10 @@ TEST(ShippedDataRun, BaldursGateTwoIntoABareIcewindDaleTwo) {
     effect.opcode = static_cast<uint16_t>(from);
     all_effects.equipping_effects.push_back(effect);
   }
+  // And one IWD2 lacks: BG2's save against death (IWD2's 33 is fortitude).
+  FixtureEffect unpaired;
+  unpaired.opcode = 33;
+  all_effects.equipping_effects.push_back(unpaired);
   bg2.add_biff_file("data\\Items.bif", "ITALL", "ITM", all_effects.bytes());
   struct Category {
     uint16_t bg2;
@@ -194,11 +199,15 @@ TEST(ShippedDataRun, BaldursGateTwoIntoABareIcewindDaleTwo) {
     std::string item = read_file(override_folder + "_ITCAT" + std::to_string(i) + ".ITM");
     EXPECT_EQ(read_u16(item, 0x1C), categories[i].iwd2) << "category " << categories[i].bg2;
   }
-  // Every effect found its Target opcode: the only effect reports are the
-  // notes on effects whose fields the run leaves as they are.
+  // Every paired effect found its Target opcode: besides the notes on
+  // effects whose fields the run leaves as they are, the one report is the
+  // rule line of the effect IWD2 lacks, which was left out.
   std::istringstream opcode_lines(read_file(target + "/vexmoor/errors/OPCODE"));
+  std::vector<std::string> reports;
   for (std::string line; std::getline(opcode_lines, line);)
-    EXPECT_TRUE(line.starts_with("VERIFY ") || line.starts_with("DESCRIBE ")) << line;
+    if (!line.starts_with("VERIFY ") && !line.starts_with("DESCRIBE ")) reports.push_back(line);
+  EXPECT_EQ(reports, std::vector<std::string>{
+                         "~Stat_Save_vs_Death_Modifier.srcop~ [ ~~ ] // left out of ITALL"});
   // The Source's override is as it was: the pseudo files were taken out.
   for (const char* file : {"SRCOP.IDS", "SRCICON.IDS", "SRCSLOT.IDS"})
     EXPECT_FALSE(file_exists(source + "/override/" + file)) << file;
