@@ -87,16 +87,16 @@ size_t write_data_folder(Output& out, const std::string& data_set, const std::st
   size_t written = 0;
   for (const std::filesystem::path& file : files) {
     std::string relative = std::filesystem::relative(file, data_set).string();
-    std::string contents = load_file(out, file.string());
-    if (relative == kConfigurationFile) {
-      contents = replace_all(contents, kSourceFolderMark, source);
-      contents = replace_all(contents, kTargetFolderMark, target);
-    }
     std::string destination = std::string(kDataDirectory) + "/" + relative;
     make_directories(std::filesystem::path(destination).parent_path().string());
     // A data set keeps its empty folders with an empty ".keep"; the run
     // would read the file itself as a prepared file.
     if (file.filename() == kEmptyFolderMark) continue;
+    std::string contents = load_file(out, file.string());
+    if (relative == kConfigurationFile) {
+      contents = replace_all(contents, kSourceFolderMark, source);
+      contents = replace_all(contents, kTargetFolderMark, target);
+    }
     write_file_replacing(destination, contents);
     ++written;
   }
