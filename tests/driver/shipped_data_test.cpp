@@ -128,6 +128,17 @@ std::vector<int> equipping_opcodes(const std::string& item) {
   return opcodes;
 }
 
+// Every file below the folder but the program's own, by relative path.
+std::map<std::string, std::string> game_files(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string relative = fs::relative(entry.path(), folder).string();
+    if (relative.rfind("vexmoor", 0) == 0 || !entry.is_regular_file()) continue;
+    files[relative] = read_file(entry.path().string());
+  }
+  return files;
+}
+
 int run_in(const std::string& folder, const std::vector<std::string>& args,
            const std::string& input, std::string& console_text) {
   std::ostringstream console, errors;
@@ -181,6 +192,7 @@ TEST(ShippedDataRun, BaldursGateTwoIntoABareIcewindDaleTwo) {
   std::string target =
       write_installation(installation(InstalledGame::Iwd2), InstalledGame::Iwd2, dir / "iwd2");
 
+  auto target_before = game_files(target);
   std::string console;
   ASSERT_EQ(run_in(target, {"vexmoor", "--init", source}, "", console), 0) << console;
   std::vector<std::string> args = {"vexmoor"};
@@ -211,6 +223,15 @@ TEST(ShippedDataRun, BaldursGateTwoIntoABareIcewindDaleTwo) {
   // The Source's override is as it was: the pseudo files were taken out.
   for (const char* file : {"SRCOP.IDS", "SRCICON.IDS", "SRCSLOT.IDS"})
     EXPECT_FALSE(file_exists(source + "/override/" + file)) << file;
+
+  // The run turned acceleration off in icewind2.ini; the uninstall puts the
+  // Target back, that file included.
+  EXPECT_NE(read_file(target + "/icewind2.ini"), target_before["icewind2.ini"]);
+  ASSERT_EQ(run_in(target, {"vexmoor", "--uninstall"}, "", console), 0) << console;
+  EXPECT_NE(console.find("Restored icewind2.ini from vexmoor/backup/IWD2icewind2.ini\n"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(game_files(target), target_before);
 }
 
 TEST(ShippedDataRun, BaldursGateIntoBaldursGateTwo) {
