@@ -38,10 +38,9 @@ const LayoutOfType* layout_of(std::string_view type) {
 
 bool has_reference_layout(std::string_view type) { return layout_of(type) != nullptr; }
 
-namespace {
-
-std::vector<ReferenceSection> sections_of(std::string_view bytes, const std::string& what,
-                                          std::string_view type) {
+std::vector<ReferenceSection> reference_sections_of(std::string_view bytes,
+                                                    const std::string& what,
+                                                    std::string_view type) {
   const LayoutOfType* layout = layout_of(type);
   if (layout == nullptr) throw Failure(what + ": no reference layout for " + std::string(type));
   std::vector<ReferenceSection> sections = layout->sections();
@@ -51,17 +50,15 @@ std::vector<ReferenceSection> sections_of(std::string_view bytes, const std::str
   return sections;
 }
 
-}  // namespace
-
 void check_references(std::string_view bytes, const std::string& what, std::string_view type) {
-  std::vector<ReferenceSection> sections = sections_of(bytes, what, type);
+  std::vector<ReferenceSection> sections = reference_sections_of(bytes, what, type);
   Bytes data(bytes);  // the patcher walks a mutable buffer
   check_sections(BytePatcher(data, what), sections);
 }
 
 std::string describe_references(std::string_view bytes, const std::string& what,
                                 std::string_view type, const TlkTable* strings) {
-  std::vector<ReferenceSection> sections = sections_of(bytes, what, type);
+  std::vector<ReferenceSection> sections = reference_sections_of(bytes, what, type);
   Bytes data(bytes);  // the patcher walks a mutable buffer
   BytePatcher file(data, what);
   std::string text = what + ": " + std::string(file.bytes(0, std::min<size_t>(8, data.size()))) +

@@ -6,13 +6,21 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "convert/reference_layout.h"
 #include "gamefiles/tlk.h"
 
 namespace vexmoor {
 
 // Whether `type` (any case) is one of the five.
 bool has_reference_layout(std::string_view type);
+
+// The sections of the resource's layout, for the version its bytes say it
+// is; fails for a type without a layout.
+std::vector<ReferenceSection> reference_sections_of(std::string_view bytes,
+                                                    const std::string& what,
+                                                    std::string_view type);
 
 // The listing of resource `what` ("NAME.TYPE") of `type`: the first line
 // "NAME.TYPE: <signature>, <size> bytes", then the fields of every section

@@ -188,9 +188,9 @@ Bytes familiar_block() {
 const std::vector<ReferenceSection>& saved_game_reference_sections() {
   using P = SectionPlacement;
   static const std::vector<ReferenceSection> sections = {
-      {"header", P::Header, 0, 0, 0, kHeaderExtent, {{kCurrentArea, "ARE"}}},
+      {"header", P::Header, 0, 0, 0, kHeaderExtent, {{kCurrentArea, "ARE", "current area"}}},
       {"non-party characters", P::Table, kNpcOffset, kNpcCount, 4, kNpcSize,
-       {{kNpcCreature, "CRE"}, {kNpcArea, "ARE"}}},
+       {{kNpcCreature, "CRE", "creature"}, {kNpcArea, "ARE", "area"}}},
   };
   return sections;
 }

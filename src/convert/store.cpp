@@ -25,10 +25,13 @@ const std::vector<ReferenceSection>& store_reference_sections() {
   using P = SectionPlacement;
   static const std::vector<ReferenceSection> sections = {
       {"header", P::Header, 0, 0, 0, kHeaderExtent,
-       {{0x0C, kStrrefField}, {0x44, "DLG"}, {0x54, "DLG"}}},
-      {"items for sale", P::Table, kSaleOffset, kSaleCount, 4, kSaleSize, {{0x00, "ITM"}}},
-      {"cures", P::Table, kCureOffset, kCureCount, 4, kCureSize, {{0x00, "SPL"}}},
-      {"drinks", P::Table, kDrinkOffset, kDrinkCount, 4, kDrinkSize, {{0x08, kStrrefField}}},
+       {{0x0C, kStrrefField, "name"}, {0x44, "DLG", "rumours (donations)"},
+        {0x54, "DLG", "rumours (drinks)"}}},
+      {"items for sale", P::Table, kSaleOffset, kSaleCount, 4, kSaleSize,
+       {{0x00, "ITM", "item"}}},
+      {"cures", P::Table, kCureOffset, kCureCount, 4, kCureSize, {{0x00, "SPL", "spell"}}},
+      {"drinks", P::Table, kDrinkOffset, kDrinkCount, 4, kDrinkSize,
+       {{0x08, kStrrefField, "name"}}},
   };
   return sections;
 }

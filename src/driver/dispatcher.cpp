@@ -318,7 +318,15 @@ void Dispatcher::run_converter(const std::string& key, const std::string& new_na
   // A Target name that could never be saved fails before the converter
   // follows the resource's own references: a failed conversion is tried
   // again at each reference, and would redo all of that every time.
-  target_override_path(convert.rules, new_name, key.substr(0, key.find('/')));
+  const std::string type = key.substr(0, key.find('/'));
+  target_override_path(convert.rules, new_name, type);
+  // What the converter saves of its type is what the resource became.
+  NameRecord& record = ctx_.rules.name_record;
+  record.begin_conversion(to_upper_latin1(name), type);
+  struct EndConversion {
+    NameRecord& record;
+    ~EndConversion() { record.end_conversion(); }
+  } end{record};
   found->second(convert, new_name, name);
 }
 

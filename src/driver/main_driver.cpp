@@ -177,6 +177,15 @@ void write_index(RunContext& ctx) {
   save_key(ctx.common, index, target_file("chitin.key"));
 }
 
+// The run's record of Target names, for the inspect tool's diff: in the
+// Target's data folder, written whole like the tables. Nothing takes it for
+// an original, and the next run writes it again, so it is not synced.
+void write_name_record(RunContext& ctx) {
+  const std::string record = kNameRecordPath;
+  make_directories(record.substr(0, record.rfind('/')));
+  write_file_replacing(record, ctx.rules.name_record.text(), Durability::Unsynced);
+}
+
 struct TargetFileStep {
   const char* label;  // the timed section
   void (*write)(RunContext& ctx);
@@ -186,6 +195,7 @@ constexpr TargetFileStep kTargetFileSteps[] = {
     {"DIALOG.TLK", write_dialog},
     {"DIALOGF.TLK", write_female_dialog},
     {"CHITIN.KEY", write_index},
+    {"NAMES.TSV", write_name_record},
 };
 constexpr size_t kTargetFileStepCount = std::size(kTargetFileSteps);
 

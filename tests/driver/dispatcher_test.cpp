@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "driver/run_context.h"
+#include "rules/naming.h"
 #include "support/failure_text.h"
 #include "support/two_game_run.h"
 
@@ -425,6 +427,34 @@ TEST_F(DispatcherTest, DirectRunUsesTheConverterTableWithoutRuleOrCount) {
   EXPECT_EQ(count_of("SPL"), 1);
   EXPECT_EQ(failure_text([&] { ctx.dispatcher.run_converter_directly("ANY/BG1", "_X", "X"); }),
             "cannot convert ANY: not yet supported");
+}
+
+// The record says what each Source resource became: the name its converter
+// saved it under (a saved game keeps its fixed name), nested conversions
+// each their own, links under their Target names; what a converter saves of
+// another type, and a conversion that saved nothing, leave no row.
+TEST_F(DispatcherTest, RecordOfTargetNamesHoldsWhatEachConversionSaved) {
+  load();
+  ctx.dispatcher.set_converter("GAM", [](ConvertContext& run, const std::string&,
+                                         const std::string&) {
+    run.convert_resource("AR0100", "ARE");
+    run.convert_resource("splash", "BAM");
+    run.convert_resource("talk", "DLG");
+    save_target_resource(run.rules, "BALDUR", "GAM", "saved game");
+  });
+  ctx.dispatcher.set_converter("ARE", [](ConvertContext& run, const std::string& target_name,
+                                         const std::string&) {
+    save_target_resource(run.rules, "AREATBL", "2DA", "a table beside the area");
+    save_target_resource(run.rules, target_name, "ARE", "area");
+  });
+  ctx.dispatcher.set_converter("DLG", [](ConvertContext&, const std::string&,
+                                         const std::string&) { throw Failure("broken"); });
+  ctx.dispatcher.set_converter("SPL", [](ConvertContext&, const std::string&,
+                                         const std::string&) {});
+  EXPECT_EQ(ctx.convert_resource("baldur", "GAM"), "_BALDUR");
+  ctx.convert_resource("SPWI101", "SPL");
+  EXPECT_EQ(ctx.rules.name_record.text(),
+            "AR0100\tARE\tFW0100\nSPLASH\tBAM\t_SPLASH\nBALDUR\tGAM\tBALDUR\n");
 }
 
 TEST_F(DispatcherTest, ProgressLineFollowsTheCountedConversions) {

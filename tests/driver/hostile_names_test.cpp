@@ -122,10 +122,12 @@ TEST_F(HostileNames, NoPathLikeTargetNameIsWrittenOrIndexed) {
   for (const char* kept : {"/override/_HOSTILE.BCS", "/override/_HOSTILE.DLG"})
     EXPECT_TRUE(fs::exists(campaign_.target + kept)) << kept;
   std::istringstream lines(convert);
-  for (std::string line; std::getline(lines, line);)
+  for (std::string line; std::getline(lines, line);) {
     if (line.find("HOSTILE.BCS :") != std::string::npos ||
-        line.find("HOSTILE.DLG :") != std::string::npos)
+        line.find("HOSTILE.DLG :") != std::string::npos) {
       EXPECT_NE(line.find("cannot be a resource name: answered None"), std::string::npos) << line;
+    }
+  }
   EXPECT_NE(convert.find(" HOSTILE.CRE : reference [../S.ITM] cannot be a resource name: "
                          "answered None\n"),
             std::string::npos)
