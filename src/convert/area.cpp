@@ -5,6 +5,7 @@
 #include "convert/area.h"
 
 #include "common/latin1.h"
+#include "convert/area_v91.h"
 #include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
@@ -205,6 +206,7 @@ void convert_area(ConvertContext& ctx, const std::string& target_name,
   check_signature(area, kAreaSignature, "not a valid ARE 1.0 file (wrong sig)");
   const std::vector<ReferenceSection>& sections = area_reference_sections();
   check_sections(area, sections);
+  if (ctx.writes_iwd2_formats()) check_area_v91_sections(area);
 
   convert_songs(area);
   std::string tileset = convert_tileset_reference(area);
@@ -220,6 +222,7 @@ void convert_area(ConvertContext& ctx, const std::string& target_name,
   }
 
   if (upper == kFollowedOnlyArea) return;
+  if (ctx.writes_iwd2_formats()) data = write_area_v91(ctx.out(), upper + ".ARE", target_name, data);
   save_converted_resource(ctx, target_name, "ARE", data);
 }
 

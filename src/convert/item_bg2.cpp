@@ -1,5 +1,6 @@
 #include "convert/item_bg2.h"
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -207,6 +208,15 @@ void convert_item_from_bg2(ConvertContext& ctx, const std::string& target_name,
     throw;
   }
   save_converted_resource(ctx, target_name, "ITM", write_item_v2(item));
+}
+
+std::vector<std::string_view> target_kinds_of_category(std::string_view category) {
+  std::vector<std::string_view> kinds;
+  for (const KindRow& row : kKinds) {
+    if (row.category != category) continue;
+    if (std::find(kinds.begin(), kinds.end(), row.kind) == kinds.end()) kinds.push_back(row.kind);
+  }
+  return kinds;
 }
 
 }  // namespace vexmoor

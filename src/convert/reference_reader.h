@@ -1,7 +1,10 @@
 // The reader of the fixed-layout resources, areas (ARE), tilesets (WED),
 // saved games (GAM), world maps (WMP) and stores (STO): every section of the
 // type's layout table is checked against the file, then every reference
-// field is listed, one line per field, as `list_references` gives it.
+// field is listed, one line per field, as `list_references` gives it. Areas,
+// stores and saved games are read in BG2's form or, by their signature, in
+// IWD2's ("AREAV9.1", "STORV9.0", "GAMEV2.2", whose embedded creatures must
+// read as CRE V2.2).
 #pragma once
 
 #include <string>

@@ -32,7 +32,9 @@
 #include "gamefiles/folder_lookup.h"
 #include "driver/batch_steps.h"
 #include "driver/closing_report.h"
+#include "driver/data_location.h"
 #include "driver/global_config.h"
+#include "driver/init_command.h"
 #include "driver/run_context.h"
 #include "driver/source_override.h"
 #include "driver/stop_signals.h"
@@ -51,6 +53,8 @@ namespace {
 
 constexpr const char* kConfigurationSearchList[] = {"vexmoor"};
 constexpr const char* kNoConfiguration = "no configuration file specified";
+// The program's name as the user runs it.
+constexpr const char* kProgramName = "vexmoor";
 constexpr const char* kUsage =
     "\nusage: Vexmoor [options] [specific-resource-files-to-convert]\n\nOptions:\n";
 constexpr int kStoppedByError = 3;
@@ -60,6 +64,7 @@ struct CommandLine {
   bool restore = false;    // --restore: put the Source back, convert nothing
   bool uninstall = false;  // --uninstall: put the Target back, convert nothing
   bool dry_run = false;    // --dry-run: convert, writing nothing into the games
+  std::optional<std::string> init;  // --init FOLDER: set up vexmoor/ here, convert nothing
 };
 
 // Command line: --cfg and the specific resources, last word first.
@@ -82,6 +87,9 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
       {"--dry-run", OptionSet{&line.dry_run},
        "\tconvert in memory and write nothing into either game (only the log and the error "
        "files)"},
+      {"--init", OptionString{[&](const std::string& folder) { line.init = folder; }},
+       "FOLDER\tset up vexmoor/ in this folder (the Target game's) for the Source game in "
+       "FOLDER, and convert nothing"},
   };
   parse_options(ctx.common, args, table,
                 [&](const std::string& word) {
@@ -91,11 +99,12 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
                 },
                 kUsage);
   Output& out = ctx.common.out;
-  if (line.dry_run && (line.restore || line.uninstall)) {
-    // The undo commands convert nothing; what they put back is no trial.
+  if (line.dry_run && (line.restore || line.uninstall || line.init)) {
+    // These commands convert nothing; what they write or put back is no trial.
     out.write_error_output(option_error_message(
         args.empty() ? "(?)" : args.front(),
-        OptionMessage{"--dry-run converts in memory; --restore and --uninstall convert nothing"}));
+        OptionMessage{
+            "--dry-run converts in memory; --init, --restore and --uninstall convert nothing"}));
     print_usage(ctx.common, table, kUsage);
     throw ExitRequest(2);
   }
@@ -228,8 +237,22 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args, FinishProg
   out.log_and_print("\t\tVexmoor (Beta v%d)\n\n", kProgramVersion);
   CommandLine line = read_command_line(ctx, args);
 
+  if (line.init) {
+    init_command(ctx, *line.init, program_file(args.empty() ? std::string() : args.front()));
+    return;
+  }
+
   out.log_and_print("\n*** Reading Global Configuration ***\n");
-  std::vector<Rule> entries = parse_rule_file(ctx.common, line.configuration);
+  std::vector<Rule> entries;
+  try {
+    entries = parse_rule_file(ctx.common, line.configuration);
+  } catch (const Failure& failure) {
+    // A first run has no configuration yet: say how to make one.
+    if (line.configuration != default_configuration_file(kProgramName) ||
+        file_exists(line.configuration))
+      throw;
+    throw Failure(std::string(failure.what()) + "\n" + kMakeConfigurationHint);
+  }
   out.parse_errors_to_console = false;
   if (line.restore || line.uninstall) {
     // The undo commands read the configuration's folders and apply nothing.

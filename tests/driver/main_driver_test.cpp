@@ -55,7 +55,8 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
       {{"vexmoor", "--x"}, 2, "vexmoor: unknown option `--x'.\n"},
       {{"vexmoor", "--dry-run", "--restore"},
        2,
-       "vexmoor: --dry-run converts in memory; --restore and --uninstall convert nothing.\n"},
+       "vexmoor: --dry-run converts in memory; --init, --restore and --uninstall convert "
+       "nothing.\n"},
   };
   for (const Case& c : cases) {
     DriverRun run(c.args);
@@ -74,6 +75,8 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
                            "convert nothing\n"
                            "  --dry-run \tconvert in memory and write nothing into either game "
                            "(only the log and the error files)\n"
+                           "  --init FOLDER\tset up vexmoor/ in this folder (the Target game's) "
+                           "for the Source game in FOLDER, and convert nothing\n"
                            "  -help\t\tdisplay this list of options\n"
                            "  --help\tdisplay this list of options\n";
     EXPECT_EQ(run.errors.str(), expected) << c.args[1];
