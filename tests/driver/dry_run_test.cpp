@@ -207,6 +207,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 "K\nN\n", {}},
                       Direction{"Bg2ToIwd2", testing::write_iwd2_sample_installation, "D\nN\n",
                                 {}},
+                      // Areas, stores and the saved game in IWD2's own formats.
+                      Direction{"Bg2ToIwd2NativeFormats",
+                                [](const std::string& out) {
+                                  testing::SampleInstallation sample =
+                                      testing::write_iwd2_sample_installation(out);
+                                  std::string file = sample.target + "/vexmoor/configuration";
+                                  testing::write_file_with_parents(
+                                      file, testing::read_file(file) +
+                                                "~iwd2.formats~ [ ~native~ ]\n");
+                                  return sample;
+                                },
+                                "D\nN\n", {}},
                       Direction{"Bg1ToBg2Named",
                                 [](const std::string& out) {
                                   return testing::write_sample_installation(out);
