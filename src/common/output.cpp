@@ -209,9 +209,10 @@ void Output::enable_progress(Clock clock) {
   progress_on_ = true;
 }
 
-void Output::show_progress(long converted, const std::string& current) {
+void Output::show_progress(long converted, const std::string& current, long queued) {
   if (!progress_on_) return;
   progress_converted_ = converted;
+  progress_queued_ = queued;
   progress_current_ = current;
   progress_known_ = true;
   erase_progress();
@@ -222,8 +223,9 @@ void Output::draw_progress() {
   flush_console();
   long seconds = static_cast<long>(clock_() - progress_start_);
   if (seconds < 0) seconds = 0;
-  error_output_ << format("\r%ld converted, now %s, %ld:%02ld elapsed\033[K", progress_converted_,
-                          progress_current_.c_str(), seconds / 60, seconds % 60)
+  error_output_ << format("\r%ld converted, now %s, %ld:%02ld elapsed, %ld queued\033[K",
+                          progress_converted_, progress_current_.c_str(), seconds / 60,
+                          seconds % 60, progress_queued_)
                 << std::flush;
   progress_drawn_ = true;
 }
@@ -304,6 +306,7 @@ void Output::report_error_text(const std::string& category, const std::string& t
     if (file.fd < 0) throw Failure(format("%s: %s", path.c_str(), std::strerror(errno)));
     std::lock_guard<std::mutex> lock(held_mutex_);
     it = error_files_.emplace(category, std::move(file)).first;
+    error_paths_.push_back(path);
   }
   hold(it->second, text);
   // A report is no informational line: quiet output shows it too.
@@ -311,6 +314,8 @@ void Output::report_error_text(const std::string& category, const std::string& t
   if (console_buffered_ && has_error_line(text)) flush_console();
   write_log(text);
 }
+
+void Output::flush_error_files() { flush_files(); }
 
 void Output::report_error(const std::string& category, const char* fmt, ...) {
   va_list args;

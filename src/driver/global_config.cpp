@@ -16,6 +16,7 @@
 #include "driver/language_choice.h"
 #include "driver/run_context.h"
 #include "driver/settings_files.h"
+#include "driver/startup_checks.h"
 #include "driver/table_strrefs.h"
 #include "gamefiles/game.h"
 #include "rules/naming.h"
@@ -28,22 +29,10 @@ namespace vexmoor {
 namespace {
 
 constexpr const char* kBringbackFile = "vexmoor/bringback";
-// A file only a complete installation of the Source has on the hard disk.
-constexpr const char* kFullInstallFolder = "data";
-constexpr const char* kFullInstallArchive = "area2700.bif";
 
 [[noreturn]] void unknown_entry(RunContext& ctx, const std::string& key) {
   ctx.common.out.log_and_print("ERROR: unknown global configuration [%s]\n", key.c_str());
   throw ExitRequest(1);
-}
-
-void check_full_install(RunContext& ctx) {
-  const std::string& source = ctx.config.source_directory;
-  std::string data = path_in_game_folder(source, kFullInstallFolder);
-  if (file_size(path_in_game_folder(data, kFullInstallArchive)) > 0) return;
-  ctx.common.out.log_and_print("You did not make a full install of Baldur's Gate!\n\n");
-  ctx.common.out.log_and_print("Uninstall then re-install BG with a full install and try again.\n\n");
-  stop_at_startup_check(ctx);
 }
 
 void check_current_directory(RunContext& ctx, const std::string& target) {
@@ -64,43 +53,47 @@ void apply_source(RunContext& ctx, const std::string& directory) {
   // Before anything reads the Source: files an earlier run left in its
   // override would otherwise be taken for the Source's own.
   repair_source_override(ctx);
-  write_file_replacing(kBringbackFile, directory);
+  ctx.common.writes.write(kBringbackFile, directory);
   rewrite_source_settings(ctx);
   load_source_game(ctx, directory);
 }
 
 void apply_target(RunContext& ctx, const std::string& directory) {
   ctx.config.target_directory = directory;
-  check_full_install(ctx);
+  stop_on_startup_problem(ctx, full_install_problem(ctx.config.source_variant,
+                                            ctx.config.source_directory, ctx.games.source));
   check_current_directory(ctx, directory);
-  check_target_patch_level(ctx);
+  stop_on_startup_problem(ctx, patch_level_problem(ctx.config.target_variant, "."));
   rewrite_target_settings(ctx);
   ask_rare_sounds_and_kits(ctx);
   install_companion_creatures(ctx);
   load_target_game(ctx, directory);
 }
 
-void delete_files_in(const std::string& directory) {
+void delete_files_in(RunContext& ctx, const std::string& directory) {
   std::vector<std::string> entries = list_directory(directory);
   if (entries.empty()) throw Failure("cannot open directory " + directory);
   for (const std::string& entry : entries) {
     // Sub-folders stay: only plain files are unlinked.
-    if (is_plain_file_name(entry)) remove_file(join_under(directory, entry));
+    if (is_plain_file_name(entry)) ctx.common.writes.remove(join_under(directory, entry));
   }
 }
 
 void copy_to_target_override(RunContext& ctx, const std::string& directory) {
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
+  // A game installed without an override folder gets one (a dry run keeps
+  // the copies in memory).
+  if (!ctx.dry_run()) make_directories(override_folder);
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) <= 0) return;
     std::string dest = path_in_game_folder(override_folder, base_name(path));
-    bool existed = file_exists(dest);
-    copy_file(ctx.common, path, dest);
-    if (!existed) record_target_addition(ctx.games.target, dest);
+    if (!copy_into_game(ctx.common, path, dest)) record_target_addition(ctx.games.target, dest);
   });
 }
 
 void copy_to_source_override(RunContext& ctx, const std::string& directory) {
+  // A game installed without an override folder gets one.
+  make_directories(path_in_game_folder(ctx.config.source_directory, "override"));
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) > 0) install_into_source_override(ctx, path, base_name(path));
   });
@@ -109,6 +102,11 @@ void copy_to_source_override(RunContext& ctx, const std::string& directory) {
 void backup_files_in(RunContext& ctx, const std::string& backup) {
   Output& out = ctx.common.out;
   choose_language(ctx);
+  if (ctx.dry_run()) {
+    // Nothing of the Target changes, so there is nothing to keep.
+    out.log_only("Dry run: no backup of the override, dialog.tlk and chitin.key\n");
+    return;
+  }
   out.log_and_print("Backing up override, dialog.tlk and chitin.key...\n");
   // The backup folder itself is created too, so a first run does not fail.
   make_directories(backup);
@@ -123,6 +121,12 @@ void backup_files_in(RunContext& ctx, const std::string& backup) {
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
   // What runs added (also earlier in this run) is not the user's.
   std::unordered_set<std::string> added = recorded_target_additions(kTargetAdditionsRecord);
+  // A game installed without an override folder has nothing there to keep.
+  if (!is_directory(override_folder)) {
+    out.log_only("No override folder in %s: nothing to back up there.\n",
+                 ctx.games.target.directory.c_str());
+    return;
+  }
   for_each_file_in(override_folder + "/", [&](const std::string& path) {
     if (file_size(path) <= 0 || added.count(to_upper_ascii(base_name(path)))) return;
     back_up_file_once(out, path, join_under(backup_override, base_name(path)));
@@ -179,6 +183,7 @@ const ListKey kListKeys[] = {
     {"parse.rules.in", Arity::One,
      [](RunContext& ctx, const auto& v) {
        ctx.common.out.log_and_print("*** Reading Conversion Rules in [%s] ***\n", v[0].c_str());
+       ctx.config.rules_directory = v[0];
        load_rules_from(ctx, v[0]);
      }},
     {"premade.npc.directory", Arity::One,
@@ -199,7 +204,8 @@ const ListKey kListKeys[] = {
      [](RunContext& ctx, const auto& v) { ctx.config.translation_directory = v[0]; }},
     {"error.files.in", Arity::One,
      [](RunContext& ctx, const auto& v) { ctx.common.out.set_error_directory(v[0]); }},
-    {"delete.files.in", Arity::One, [](RunContext&, const auto& v) { delete_files_in(v[0]); }},
+    {"delete.files.in", Arity::One,
+     [](RunContext& ctx, const auto& v) { delete_files_in(ctx, v[0]); }},
     {"copy.to.target.override", Arity::One,
      [](RunContext& ctx, const auto& v) { copy_to_target_override(ctx, v[0]); }},
     {"copy.to.source.override", Arity::One,
@@ -231,6 +237,12 @@ void apply_configuration_entry(RunContext& ctx, const Rule& entry) {
   } else {
     unknown_entry(ctx, rule_key(entry));
   }
+}
+
+void stop_on_startup_problem(RunContext& ctx, const std::string& problem) {
+  if (problem.empty()) return;
+  ctx.common.out.log_and_print_text(problem);
+  stop_at_startup_check(ctx);
 }
 
 void stop_at_startup_check(RunContext& ctx) {

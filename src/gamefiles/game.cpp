@@ -80,7 +80,8 @@ std::vector<std::string> find_cd_paths(Common& common, const std::string& direct
     if (to_upper_ascii(split_resource_name(name).second) != "INI") continue;
     Bytes text;
     try {
-      text = load_file(common.out, join_under(directory, name));
+      // A dry run keeps the settings file it rewrote in memory.
+      text = common.writes.load(common.out, join_under(directory, name));
     } catch (const Failure&) {
       break;
     }
@@ -116,8 +117,8 @@ bool split_under(const std::string& path, const std::string& folder, std::string
   return true;
 }
 
-std::optional<std::string> find_in_folder(Game& game, const std::string& folder,
-                                          const std::string& file) {
+std::optional<std::string> find_on_disk(Game& game, const std::string& folder,
+                                        const std::string& file) {
   std::string rest;
   // The folder's own name is matched without regard to case too ("Override").
   if (split_under(folder, game.directory, rest))
@@ -125,7 +126,55 @@ std::optional<std::string> find_in_folder(Game& game, const std::string& folder,
   return game.folders.resolve_nonempty_file(folder, file);
 }
 
+// A file of a folder the run writes into: what the write layer holds (a dry
+// run's files, and the marks of the files it removed), else the disk.
+struct FoundFile {
+  std::string path;
+  const Bytes* written = nullptr;  // the bytes in memory, or nullptr: on disk
+};
+
+std::optional<FoundFile> find_in_folder(const WriteLayer& writes, Game& game,
+                                        const std::string& folder, const std::string& file) {
+  if (writes.in_memory()) {
+    std::string path = folder + "/" + file;
+    switch (writes.held(path)) {
+      case WriteLayer::Held::Written: {
+        const Bytes* bytes = writes.find(path);
+        // An empty file is not taken, as on the disk.
+        if (bytes->empty()) return std::nullopt;
+        return FoundFile{path, bytes};
+      }
+      case WriteLayer::Held::Removed: return std::nullopt;
+      case WriteLayer::Held::Nothing: break;
+    }
+  }
+  std::optional<std::string> path = find_on_disk(game, folder, file);
+  if (!path) return std::nullopt;
+  return FoundFile{*path, nullptr};
+}
+
 }  // namespace
+
+std::optional<std::string> find_archive_file(Output* log, Game& game,
+                                             const std::string& archive_path) {
+  for (const std::string& cd : game.cd_paths) {
+    if (log) log->log_only("BIFF may be in hard-drive CD-path [%s]\n", (cd + "/" + archive_path).c_str());
+    if (auto path = game.folders.resolve_nonempty_file(cd, archive_path)) return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> first_missing_archive(Game& game) {
+  for (size_t i = 0; i < game.key.biffs.size(); ++i) {
+    std::string archive = game.key.biffs[i].file_name;
+    for (char& ch : archive)
+      if (ch == ':' || ch == '\\') ch = '/';
+    if (find_archive_file(nullptr, game, archive)) continue;
+    if (game.folders.resolve_nonempty_file(game.directory, archive)) continue;
+    return archive;
+  }
+  return std::nullopt;
+}
 
 Biff& open_archive(Common& common, Game& game, const std::string& archive_path) {
   auto cached = game.biff_cache.find(archive_path);
@@ -138,12 +187,7 @@ Biff& open_archive(Common& common, Game& game, const std::string& archive_path) 
   // conversion names the other installation's archives relative to this
   // one. They are only ever read.
 
-  std::optional<std::string> path;
-  for (const std::string& cd : game.cd_paths) {
-    std::string candidate = cd + "/" + archive_path;
-    common.out.log_only("BIFF may be in hard-drive CD-path [%s]\n", candidate.c_str());
-    if ((path = game.folders.resolve_nonempty_file(cd, archive_path))) break;
-  }
+  std::optional<std::string> path = find_archive_file(&common.out, game, archive_path);
   if (!path) path = game.folders.resolve(game.directory, archive_path);
   if (!path) path = game.directory + "/" + archive_path;
   std::unique_ptr<Biff> biff;
@@ -170,8 +214,9 @@ LoadedResource find_raw(Common& common, Game& game, std::string_view name,
   bool plain = is_plain_file_name(file);
   if (plain) {
     for (const std::string& folder : game.override_paths)
-      if (std::optional<std::string> path = find_in_folder(game, folder, file))
-        return {load_file(common.out, *path), *path};
+      if (std::optional<FoundFile> found = find_in_folder(common.writes, game, folder, file))
+        return {found->written ? *found->written : load_file(common.out, found->path),
+                found->path};
   }
 
   const KeyResourceEntry* entry = lookup_resource(game.key, name, extension);
@@ -292,12 +337,13 @@ LoadedResource load_resource(Common& common, GameSet& games, Game& game, std::st
   return load_resource(common, game, name, extension, lookup, origin);
 }
 
-bool has_resource(Game& game, std::string_view name, std::string_view extension) {
+bool has_resource(const Common& common, Game& game, std::string_view name,
+                  std::string_view extension) {
   if (lookup_resource(game.key, name, extension)) return true;
   std::string file = sv(name) + "." + sv(extension);
   if (!is_plain_file_name(file)) return false;
   for (const std::string& folder : game.override_paths)
-    if (find_in_folder(game, folder, file)) return true;
+    if (find_in_folder(common.writes, game, folder, file)) return true;
   return false;
 }
 
