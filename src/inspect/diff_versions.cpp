@@ -1,7 +1,9 @@
 #include "inspect/diff_versions.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/byte_patcher.h"

@@ -10,6 +10,8 @@
 // one has shows as removed or added.
 #pragma once
 
+#include <string>
+
 #include "common/bytes.h"
 #include "inspect/diff_listing.h"
 
