@@ -168,23 +168,21 @@ std::string target_name(NamingState& naming, Output& out, GameVariant source_var
   std::string upper = to_upper_latin1(name);
   // An area and its tileset description share one name.
   std::string_view kind = type == "WED" ? std::string_view("ARE") : type;
-  if (auto found = naming.assigned_names.find(NamePairView{upper, kind});
-      found != naming.assigned_names.end())
-    return found->second;
+  if (std::optional<std::string_view> found = naming.assigned(upper, kind))
+    return std::string(*found);
 
   std::string chosen =
       candidate_name(naming, out, source_variant, target_variant, upper, kind);
-  if (naming.taken_names.find(NamePairView{chosen, kind}) != naming.taken_names.end()) {
+  if (naming.taken_by(chosen, kind)) {
     std::string alternative =
         format("_%X_%s", static_cast<unsigned>(naming.next_collision_number), upper.c_str())
             .substr(0, 8);
     ++naming.next_collision_number;
-    if (naming.taken_names.find(NamePairView{alternative, kind}) != naming.taken_names.end())
+    if (naming.taken_by(alternative, kind))
       throw Failure("collide!");
     chosen = std::move(alternative);
   }
-  naming.taken_names.emplace(NamePairKey{chosen, std::string(kind)}, upper);
-  naming.assigned_names.emplace(NamePairKey{std::move(upper), std::string(kind)}, chosen);
+  naming.assign(upper, kind, chosen);
   return chosen;
 }
 
