@@ -362,6 +362,16 @@ bool listed_already(RulesContext& ctx, const std::string& path) {
   return ctx.target().folders.lists(path.substr(0, slash), std::string_view(path).substr(slash + 1));
 }
 
+// Writes the file, unless it holds these bytes already: a resource saved a
+// second time in a run (the batch steps convert some again) is mostly the
+// same, and reading it back costs far less than replacing it. True when the
+// file existed.
+bool write_unless_held(RulesContext& ctx, const std::string& path, std::string_view bytes) {
+  const bool listed = listed_already(ctx, path);
+  if (listed && !ctx.common.writes.in_memory() && file_holds(path, bytes)) return true;
+  return ctx.common.writes.write(path, bytes, Durability::Unsynced, listed);
+}
+
 }  // namespace
 
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
@@ -371,7 +381,7 @@ void save_target_resource(RulesContext& ctx, const std::string& name, const std:
   // synced; the replacing write alone keeps a stopped run from leaving half
   // a file.
   bool existed = ctx.common.timers.time_nested("saving files", [&] {
-    return ctx.common.writes.write(path, bytes, Durability::Unsynced, listed_already(ctx, path));
+    return write_unless_held(ctx, path, bytes);
   });
   note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
@@ -385,7 +395,7 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
   Bytes contents;
   writer(contents);
   bool existed = ctx.common.timers.time_nested("saving files", [&] {
-    return ctx.common.writes.write(path, contents, Durability::Unsynced, listed_already(ctx, path));
+    return write_unless_held(ctx, path, contents);
   });
   note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());

@@ -160,6 +160,10 @@ struct RuleState {
 
   // Read on the first question about spell limits, then kept.
   std::optional<SpellLimits> spell_limits;
+  // The fixed header of the Target's creature template (IWD2's CHARBASE.CRE),
+  // read by the first creature written from it, then kept: the run never
+  // writes that file. Left empty while the template cannot be read.
+  std::optional<std::string> creature_template_header;
 
   // The weapon table of a loader category ("random_bow", ...), or nullptr.
   WeaponTiers* weapon_table(std::string_view category);
