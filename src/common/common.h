@@ -1,6 +1,7 @@
 // The common services of one run: output channels, parse contexts, timers,
-// backups and the user's input. Higher layers own one of these inside their
-// run context; tests make a fresh one per case.
+// backups, the user's input and the layer that the writes into the games go
+// through. Higher layers own one of these inside their run context; tests
+// make a fresh one per case.
 #pragma once
 
 #include <iosfwd>
@@ -11,6 +12,7 @@
 #include "common/output.h"
 #include "common/parse_context.h"
 #include "common/timing.h"
+#include "common/write_layer.h"
 
 namespace vexmoor {
 
@@ -31,6 +33,8 @@ struct Common {
   Backups backups;
   Input input;
   std::string term;  // the value of TERM, "" when unset
+  // Every write into the games goes through here (in memory on a dry run).
+  WriteLayer writes;
 };
 
 }  // namespace vexmoor

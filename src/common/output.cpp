@@ -65,9 +65,10 @@ void Output::enable_progress(Clock clock) {
   progress_on_ = true;
 }
 
-void Output::show_progress(long converted, const std::string& current) {
+void Output::show_progress(long converted, const std::string& current, long queued) {
   if (!progress_on_) return;
   progress_converted_ = converted;
+  progress_queued_ = queued;
   progress_current_ = current;
   progress_known_ = true;
   erase_progress();
@@ -77,8 +78,9 @@ void Output::show_progress(long converted, const std::string& current) {
 void Output::draw_progress() {
   long seconds = static_cast<long>(clock_() - progress_start_);
   if (seconds < 0) seconds = 0;
-  error_output_ << format("\r%ld converted, now %s, %ld:%02ld elapsed\033[K", progress_converted_,
-                          progress_current_.c_str(), seconds / 60, seconds % 60)
+  error_output_ << format("\r%ld converted, now %s, %ld:%02ld elapsed, %ld queued\033[K",
+                          progress_converted_, progress_current_.c_str(), seconds / 60,
+                          seconds % 60, progress_queued_)
                 << std::flush;
   progress_drawn_ = true;
 }
@@ -155,11 +157,16 @@ void Output::report_error_text(const std::string& category, const std::string& t
     auto file = std::make_unique<std::ofstream>(path, std::ios::out | std::ios::trunc);
     if (!*file) throw Failure(format("%s: %s", path.c_str(), std::strerror(errno)));
     it = error_files_.emplace(category, std::move(file)).first;
+    error_paths_.push_back(path);
   }
   *it->second << text << std::flush;
   // A report is no informational line: quiet output shows it too.
   to_console(text);
   write_log(text);
+}
+
+void Output::flush_error_files() {
+  for (auto& [category, file] : error_files_) file->flush();
 }
 
 void Output::report_error(const std::string& category, const char* fmt, ...) {

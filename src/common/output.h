@@ -6,7 +6,8 @@
 // streams in tests).
 //
 // On a terminal the conversion shows one progress line on the error output
-// (resources converted so far, the current one, the elapsed time); it is
+// (resources converted so far, the current one, the elapsed time, the
+// resources still queued); it is
 // erased before anything else goes to the console or the error output and
 // drawn again after it. Quiet output keeps informational lines out of the
 // console (the log still has them): lines that begin with "ERROR" or
@@ -60,6 +61,11 @@ class Output {
 
   void set_error_directory(const std::string& directory) { error_directory_ = directory; }
   const std::string& error_directory() const { return error_directory_; }
+  // The error files this run opened, by path, in the order of their first
+  // report.
+  const std::vector<std::string>& error_files_written() const { return error_paths_; }
+  // Puts everything reported so far into the error files.
+  void flush_error_files();
 
   bool parse_errors_to_console = true;
 
@@ -76,8 +82,9 @@ class Output {
   using Clock = std::function<double()>;
   void enable_progress(Clock clock = nullptr);
   bool progress_enabled() const { return progress_on_; }
-  // Draws the progress line (only once enabled).
-  void show_progress(long converted, const std::string& current);
+  // Draws the progress line (only once enabled): the resources converted so
+  // far, the current one, the elapsed time and the resources still queued.
+  void show_progress(long converted, const std::string& current, long queued = 0);
   // Erases the line for good.
   void end_progress();
 
@@ -95,6 +102,7 @@ class Output {
   std::string log_name_;
   std::string error_directory_ = kDefaultErrorDirectory;
   std::map<std::string, std::unique_ptr<std::ofstream>> error_files_;
+  std::vector<std::string> error_paths_;
 
   bool quiet_ = false;
   std::deque<std::string> withheld_;  // the latest informational texts
@@ -106,6 +114,7 @@ class Output {
   Clock clock_;
   double progress_start_ = 0;
   long progress_converted_ = 0;
+  long progress_queued_ = 0;
   std::string progress_current_;
 };
 

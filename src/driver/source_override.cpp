@@ -1,5 +1,7 @@
 #include "driver/source_override.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <unordered_set>
 
@@ -115,6 +117,7 @@ void install_into_source_override(RunContext& ctx, const std::string& file,
     if (file_size(candidate) > 0) {
       saved = candidate;  // saved by an earlier, interrupted run: keep it
     } else if (file_size(dest) > 0) {
+      if (!is_directory(kCopybackDirectory)) record.made_copyback_folder = true;
       make_directories(kCopybackDirectory);
       copy_file(ctx.common, dest, candidate);
       saved = candidate;
@@ -182,6 +185,10 @@ void restore_source(RunContext& ctx, RestoreReport report) {
   } catch (const Failure& failure) {
     out.log_and_print("Could not update %s: %s\n", kInstalledRecordFile, failure.what());
   }
+  // A dry run leaves the Target's folders as it found them; a folder that
+  // still holds something stays.
+  if (ctx.dry_run() && record.made_copyback_folder && ::rmdir(kCopybackDirectory) == 0)
+    record.made_copyback_folder = false;
 }
 
 bool earlier_run_left_files() {

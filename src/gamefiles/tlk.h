@@ -211,8 +211,8 @@ TlkTable load_tlk(Common& common, const std::string& file_name, Bytes&& data);
 TlkTable load_tlk(Common& common, const std::string& file_name, std::string_view data);
 // The file bytes; the language identifier is written as 0.
 Bytes encode_tlk(const TlkTable& table);
-// Writes the table through a temporary file renamed over the old one, then
-// reports "[%s] created, %d string entries\n".
+// Writes the table through the run's write layer (on disk, a temporary file
+// renamed over the old one), then reports "[%s] created, %d string entries\n".
 void save_tlk(Common& common, const std::string& file_name, const TlkTable& table);
 
 // The main and female entries of a new string (flags 7, volume and pitch 0).

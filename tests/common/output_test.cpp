@@ -110,8 +110,8 @@ TEST(Progress, OneLineErasedBeforeOtherOutputAndDrawnAgain) {
   EXPECT_EQ(s.screen.str(), "");
   s.enable();
   s.now = 165;
-  s.out.show_progress(3, "AR2600.ARE");
-  const std::string line = "\r3 converted, now AR2600.ARE, 1:05 elapsed\033[K";
+  s.out.show_progress(3, "AR2600.ARE", 2);
+  const std::string line = "\r3 converted, now AR2600.ARE, 1:05 elapsed, 2 queued\033[K";
   EXPECT_EQ(s.screen.str(), line);
   s.out.log_and_print("convert: %s\n", "X.CRE");
   s.out.write_error_output("usage\n");
