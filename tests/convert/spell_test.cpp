@@ -167,7 +167,8 @@ class SpellEffectTranslationTest : public TwoGameRunTest {
   static std::vector<int> opcodes(const Bytes& spell, size_t first, size_t count) {
     size_t table = read_u32(spell, 0x6A);
     std::vector<int> result;
-    for (size_t i = first; i < first + count; ++i) result.push_back(read_u16(spell, table + 48 * i));
+    for (size_t i = first; i < first + count; ++i)
+      result.push_back(read_u16(spell, table + 48 * i));
     return result;
   }
   // (first effect, effect count) of ability `index`.

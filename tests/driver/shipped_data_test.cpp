@@ -167,13 +167,17 @@ EffectSplit split_effects(const std::map<int, int>& opcodes, uint16_t lacking,
     bool own = index++ < opcodes.size() / 2;
     (own ? split.own : split.ability).push_back(effect);
     (own ? split.own_written : split.ability_written).push_back(written);
-    if (index == opcodes.size() * 3 / 4) split.ability.push_back(FixtureEffect{.opcode = lacking});
+    if (index == opcodes.size() * 3 / 4) {
+      FixtureEffect unpaired;
+      unpaired.opcode = lacking;
+      split.ability.push_back(unpaired);
+    }
   }
   return split;
 }
 
 // The effects an ITM V1 or SPL V1 file carries itself and those of its
-// first ability (of `ability_size` bytes), in table order.
+// first ability, in table order.
 std::pair<std::vector<WrittenEffect>, std::vector<WrittenEffect>> written_effects(
     const std::string& file) {
   uint32_t table = read_u32(file, 0x6A);
@@ -193,7 +197,8 @@ std::string recorded_name(const std::string& target, const std::string& source,
                           const std::string& type) {
   std::istringstream rows(read_file(target + "/vexmoor/names.tsv"));
   for (std::string line; std::getline(rows, line);)
-    if (line.starts_with(source + "\t" + type + "\t")) return line.substr(source.size() + type.size() + 2);
+    if (line.starts_with(source + "\t" + type + "\t"))
+      return line.substr(source.size() + type.size() + 2);
   return "<not recorded>";
 }
 
