@@ -176,10 +176,10 @@ bool translates_effect_opcodes(RulesContext& ctx) {
     const bool target_file = ctx.ids.find_ids(ctx.common, ctx.target(), "TARGOP") != nullptr;
     decided = source_file && target_file;
     if (!*decided) {
-      const char* missing =
-          !source_file && !target_file ? "no SRCOP.IDS in the Source and no TARGOP.IDS in the Target"
-          : !source_file               ? "no SRCOP.IDS in the Source"
-                                       : "no TARGOP.IDS in the Target";
+      const char* missing = !source_file && !target_file
+                                ? "no SRCOP.IDS in the Source and no TARGOP.IDS in the Target"
+                            : !source_file ? "no SRCOP.IDS in the Source"
+                                           : "no TARGOP.IDS in the Target";
       ctx.common.out.log_and_print("Effect opcodes are kept as they are: %s\n", missing);
     }
   }
