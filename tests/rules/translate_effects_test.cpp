@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,11 +203,14 @@ TEST_F(EffectReferenceTableTest, EachSymbolConvertsTheFieldOfItsKind) {
 // the Target and the opcode files the games hold; the decision is logged
 // once when the opcodes are kept.
 struct OpcodeFilesCase {
+  const char* name;
   GameVariant target_variant;
   bool source_file, target_file;
   bool translated;
   const char* line;  // "" when the opcodes are translated
 };
+
+void PrintTo(const OpcodeFilesCase& c, std::ostream* out) { *out << c.name; }
 
 class OpcodeFilesTest : public TranslateTest,
                         public ::testing::WithParamInterface<OpcodeFilesCase> {};
@@ -230,16 +234,19 @@ TEST_P(OpcodeFilesTest, DecideWhetherOpcodesAreTranslated) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpcodeFilesTest,
     ::testing::Values(
-        OpcodeFilesCase{GameVariant::BG2, true, true, true, ""},
-        OpcodeFilesCase{GameVariant::BG2, false, false, false,
+        OpcodeFilesCase{"Both", GameVariant::BG2, true, true, true, ""},
+        OpcodeFilesCase{"Neither", GameVariant::BG2, false, false, false,
                         "Effect opcodes are kept as they are: no SRCOP.IDS in the Source and no "
                         "TARGOP.IDS in the Target\n"},
-        OpcodeFilesCase{GameVariant::BG2, true, false, false,
+        OpcodeFilesCase{"SourceOnly", GameVariant::BG2, true, false, false,
                         "Effect opcodes are kept as they are: no TARGOP.IDS in the Target\n"},
-        OpcodeFilesCase{GameVariant::BG2, false, true, false,
+        OpcodeFilesCase{"TargetOnly", GameVariant::BG2, false, true, false,
                         "Effect opcodes are kept as they are: no SRCOP.IDS in the Source\n"},
         // IWD2 numbers its opcodes apart: there is nothing to keep.
-        OpcodeFilesCase{GameVariant::IWD2, false, false, true, ""}));
+        OpcodeFilesCase{"Iwd2Target", GameVariant::IWD2, false, false, true, ""}),
+    [](const ::testing::TestParamInfo<OpcodeFilesCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(EffectRecord, ReadsWhatItWritesAndRefusesATruncatedRecord) {
   EffectRecord e = effect(0x1234, -7, 0x01020304, "SPWI304");
