@@ -20,8 +20,12 @@ struct Common {
   Common(std::ostream& console, std::ostream& error_output, std::istream& input,
          std::string term = "")
       : out(console, error_output), parse(out), input(input), term(std::move(term)) {
-    // Quiet output holds informational lines back; a question shows them.
-    this->input.set_before_read([this] { out.show_withheld(); });
+    // Quiet output holds informational lines back, and the log and a console
+    // that is no terminal are written in blocks: a question shows them all.
+    this->input.set_before_read([this] {
+      out.show_withheld();
+      out.flush();
+    });
   }
   // The input's hook points at this object's output.
   Common(const Common&) = delete;

@@ -81,8 +81,9 @@ bool WriteLayer::exists(std::string_view path) const {
   return file_exists(std::string(path));
 }
 
-bool WriteLayer::write(const std::string& path, std::string_view bytes, Durability durability) {
-  if (!in_memory_) return write_file_replacing(path, bytes, durability);
+bool WriteLayer::write(const std::string& path, std::string_view bytes, Durability durability,
+                       bool known_to_exist) {
+  if (!in_memory_) return write_file_replacing(path, bytes, durability, known_to_exist);
   bool existed = exists(path);
   Entry& entry = entries_[key_of(path)];
   entry.removed = false;

@@ -36,10 +36,11 @@ class WriteLayer {
   void keep_in_memory();
   bool in_memory() const { return in_memory_; }
 
-  // Writes the whole file as write_file_replacing does, or keeps it. True
-  // when a file of that name existed before (in memory or on disk).
+  // Writes the whole file as write_file_replacing does (told, when the
+  // caller knows, that the file exists), or keeps it. True when a file of
+  // that name existed before (in memory or on disk).
   bool write(const std::string& path, std::string_view bytes,
-             Durability durability = Durability::Synced);
+             Durability durability = Durability::Synced, bool known_to_exist = false);
   // Removes the file, or hides it. True when there was one to remove.
   bool remove(const std::string& path);
   // Renames the file, or moves what memory holds under `from` to `to` (a

@@ -72,6 +72,9 @@ void write_override_table(RunContext& ctx, const std::string& file_name, const s
   if (!ctx.dry_run()) make_directories(folder);
   std::string path = path_in_game_folder(folder, file_name);
   bool existed = ctx.common.writes.write(path, text);
+  // Written by a path of its own: the cached listings of the Target are read
+  // again.
+  ctx.games.target.folders.clear();
   // Like a converted resource: the tables name new strings, and a table the
   // run added is the run's, for the undo.
   Game& target = ctx.games.target;

@@ -115,8 +115,19 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
   return line;
 }
 
+// The games' folders are listed once and trusted (gamefiles/folder_lookup.h):
+// after the steps that copy, install and delete files by paths of their own,
+// the listings are read again.
+void forget_folder_listings(RunContext& ctx) {
+  ctx.games.source.folders.clear();
+  ctx.games.target.folders.clear();
+}
+
 void apply_configuration(RunContext& ctx, const std::vector<Rule>& entries) {
-  for (const Rule& entry : entries) apply_configuration_entry(ctx, entry);
+  for (const Rule& entry : entries) {
+    apply_configuration_entry(ctx, entry);
+    forget_folder_listings(ctx);
+  }
 }
 
 // Area numbers follow the order of the Source index, and every later
@@ -271,6 +282,7 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args, FinishProg
   }
   out.log_and_print("\n*** Converting ***\n\n");
   run_batch_steps(ctx);
+  forget_folder_listings(ctx);
   check_stop(ctx.stop_signal);
   convert_resources(ctx);
   // The last boundary: once the Target files are begun the run completes.
@@ -391,6 +403,7 @@ int run_vexmoor(const std::vector<std::string>& args, std::ostream& console,
   const char* term = std::getenv("TERM");
   RunContext ctx(console, error_output, input, term ? term : "");
   ctx.common.out.set_error_output_is_terminal(::isatty(STDERR_FILENO) == 1);
+  ctx.common.out.set_console_buffered(::isatty(STDOUT_FILENO) != 1);
   ctx.stop_signal = &install_stop_handlers();
   return run_program(ctx, args);
 }

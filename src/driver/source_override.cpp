@@ -128,6 +128,10 @@ void install_into_source_override(RunContext& ctx, const std::string& file,
     save_record(record);
   }
   copy_file(ctx.common, file, dest);
+  // The folder's cached listings do not know the file yet.
+  size_t slash = dest.rfind('/');
+  if (slash != std::string::npos) record.folders.note_written(dest.substr(0, slash), dest.substr(slash + 1));
+  ctx.games.source.folders.clear();
 }
 
 bool uninstall_from_source_override(RunContext& ctx, const std::string& name) {
@@ -143,6 +147,7 @@ bool uninstall_from_source_override(RunContext& ctx, const std::string& name) {
   for (auto& [key, at] : record.by_name)
     if (at > index) --at;
   save_record(record);
+  ctx.games.source.folders.clear();
   return true;
 }
 

@@ -357,6 +357,13 @@ void note_saved(RulesContext& ctx, const std::string& path, bool existed, const 
   if (!existed) record_target_addition(ctx.target(), path);
 }
 
+// Whether the Target's cached listing has the file already (saved earlier in
+// the run, or there before it), so that its write goes straight to replacing.
+bool listed_already(RulesContext& ctx, const std::string& path) {
+  size_t slash = path.rfind('/');
+  return ctx.target().folders.lists(path.substr(0, slash), std::string_view(path).substr(slash + 1));
+}
+
 }  // namespace
 
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
@@ -365,8 +372,9 @@ void save_target_resource(RulesContext& ctx, const std::string& name, const std:
   // A converted resource is written again by the next run, so it is not
   // synced; the replacing write alone keeps a stopped run from leaving half
   // a file.
-  bool existed = ctx.common.timers.time_nested(
-      "saving files", [&] { return ctx.common.writes.write(path, bytes, Durability::Unsynced); });
+  bool existed = ctx.common.timers.time_nested("saving files", [&] {
+    return ctx.common.writes.write(path, bytes, Durability::Unsynced, listed_already(ctx, path));
+  });
   note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
                                static_cast<int>(bytes.size()));
@@ -378,9 +386,9 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
   std::string path = prepared_override_path(ctx, name, type);
   Bytes contents;
   writer(contents);
-  bool existed = ctx.common.timers.time_nested(
-      "saving files",
-      [&] { return ctx.common.writes.write(path, contents, Durability::Unsynced); });
+  bool existed = ctx.common.timers.time_nested("saving files", [&] {
+    return ctx.common.writes.write(path, contents, Durability::Unsynced, listed_already(ctx, path));
+  });
   note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());
 }

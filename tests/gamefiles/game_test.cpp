@@ -201,6 +201,7 @@ TEST_F(GameTest, QuietFlagIsOneShot) {
   GameSet other;
   other.quiet_next_lookup = true;
   dir.write("override/X.IDS", "x");
+  game.folders.clear();
   load_resource(cc.common, other, game, "X", "IDS");
   EXPECT_FALSE(other.quiet_next_lookup);
 }
@@ -220,8 +221,10 @@ TEST_F(GameTest, FileNamesIgnoreLetterCase) {
   LoadedResource ids = load_resource(cc.common, game, "ANIMATE", "IDS");
   EXPECT_EQ(ids.contents, "ids");
   EXPECT_EQ(ids.path, path("Override/Animate.ids"));
-  // A file that appears after the folder was listed is still found.
+  // A file that appears after the folder was listed is found once the
+  // cached listings are cleared.
   dir.write("Override/later.CRE", "later");
+  game.folders.clear();
   EXPECT_EQ(load_resource(cc.common, game, "LATER", "cre").contents, "later");
 }
 
