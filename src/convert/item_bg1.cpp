@@ -131,16 +131,20 @@ void convert_item_from_bg1(ConvertContext& ctx, const std::string& target_name,
   if (!data.starts_with(kItemSignatureV1)) throw Failure("not a valid ITM V1 file (wrong sig)");
   if (data.size() < kItemHeaderSizeV1) throw Failure("ITM is too small");
   const std::string name = to_upper_latin1(source_name);
+  {
+    ResourcePatcher item(ctx, data, name + ".ITM");
+    const uint32_t name_strref = item.u32(kItemUnidentifiedName);
+    convert_descriptions(item);
+    convert_icons(item);
+    set_proficiency(item, name_strref);
+    apply_usability(item, name, name_strref);
+    splice_flags(item, ctx.out(), name);
+    if (name_strref == kSimpleClubName) item.set_text(kItemAppearance, 2, "SC");
+  }
+  // The effect table may be written anew (and the file shrink): the header
+  // patcher above is done with, the names get a fresh one.
+  convert_abilities_and_effects(ctx, data, name, kItemLayout);
   ResourcePatcher item(ctx, data, name + ".ITM");
-  const uint32_t name_strref = item.u32(kItemUnidentifiedName);
-
-  convert_descriptions(item);
-  convert_icons(item);
-  set_proficiency(item, name_strref);
-  apply_usability(item, name, name_strref);
-  splice_flags(item, ctx.out(), name);
-  if (name_strref == kSimpleClubName) item.set_text(kItemAppearance, 2, "SC");
-  convert_abilities_and_effects(item, kItemLayout);
   item.strref(kItemUnidentifiedName);
   item.strref(kItemIdentifiedName);
   save_converted_resource(ctx, target_name, "ITM", data);

@@ -1,6 +1,7 @@
 // BG1 items for BG2: the item keeps its format (ITM V1) and is patched in
 // place: strings, icons, the weapon proficiency, the kit usability bytes BG2
-// reads, and the references its effects carry.
+// reads, and its effects (their opcodes translated when the data set names
+// both games' opcodes; see convert_abilities_and_effects).
 #pragma once
 
 #include <string>

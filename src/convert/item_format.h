@@ -79,6 +79,7 @@ inline constexpr size_t kSpellDescription = 0x50;
 inline constexpr size_t kSpellAbilityOffset = 0x64;
 inline constexpr size_t kSpellAbilityCount = 0x68;  // 2 bytes
 inline constexpr size_t kSpellEffectOffset = 0x6A;
+inline constexpr size_t kSpellFirstCastingEffect = 0x6E;  // 2 bytes
 inline constexpr size_t kSpellCastingEffectCount = 0x70;  // 2 bytes
 inline constexpr size_t kSpellHeaderSize = 0x72;
 inline constexpr size_t kSpellAbilitySize = 40;
@@ -91,28 +92,42 @@ inline constexpr size_t kEffectResource = 0x14;
 
 // The layout of one kind of container, for the shared walk.
 struct EffectContainerLayout {
+  const char* type;  // "ITM", "SPL"
   size_t ability_offset;
   size_t ability_count;
   size_t ability_size;
   size_t effect_offset;
+  size_t first_own_effect;  // index of the first equipping or casting effect
   size_t own_effect_count;  // equipping or casting effects
 };
 
-inline constexpr EffectContainerLayout kItemLayout{kItemAbilityOffset, kItemAbilityCount,
-                                                   kItemAbilitySize, kItemEffectOffset,
-                                                   kItemEquippingEffectCount};
-inline constexpr EffectContainerLayout kSpellLayout{kSpellAbilityOffset, kSpellAbilityCount,
-                                                    kSpellAbilitySize, kSpellEffectOffset,
-                                                    kSpellCastingEffectCount};
+inline constexpr EffectContainerLayout kItemLayout{
+    "ITM",          kItemAbilityOffset,        kItemAbilityCount,        kItemAbilitySize,
+    kItemEffectOffset, kItemFirstEquippingEffect, kItemEquippingEffectCount};
+inline constexpr EffectContainerLayout kSpellLayout{
+    "SPL",           kSpellAbilityOffset,       kSpellAbilityCount,       kSpellAbilitySize,
+    kSpellEffectOffset, kSpellFirstCastingEffect, kSpellCastingEffectCount};
 
 // Converts the reference an effect's opcode names, by the opcode numbers
 // BG1 and BG2 share (the effect keeps its opcode); other opcodes are left as
 // they are.
 void convert_effect_in_place(ResourcePatcher& effect);
 
-// For each ability: its use icon as BAM, then the effects of its range of
-// the effect table; then the container's own effects (the first N entries of
-// the table). Sections that do not fit fail naming the container.
-void convert_abilities_and_effects(ResourcePatcher& container, const EffectContainerLayout& layout);
+// The abilities and effects of container `name` (upper case, no extension)
+// held in `data`: for each ability its use icon as BAM, then the effects of
+// its range of the effect table; then the container's own effects (the
+// first N entries of the table). Sections that do not fit fail naming the
+// container.
+//
+// When the pair of games translates effect opcodes (translates_effect_opcodes)
+// each effect goes through convert_effect, once however many ranges name
+// it, and keeps its place; if any is left out, the effect table is written
+// anew: the own effects first, then each ability's in ability order, every
+// first index and count set to match, so `data` may shrink (a section after
+// the table moves with it). Otherwise each effect converts the reference
+// its opcode names (convert_effect_in_place). No patcher over `data` may be
+// in use across this call.
+void convert_abilities_and_effects(ConvertContext& ctx, Bytes& data, const std::string& name,
+                                   const EffectContainerLayout& layout);
 
 }  // namespace vexmoor

@@ -18,6 +18,17 @@ constexpr const char* kAnimationFixedSpell = "SPPR105";
 constexpr size_t kAnimationFixOffset = 0x98;
 constexpr uint16_t kAnimationFixValue = 243;
 
+void patch_header(ConvertContext& ctx, Bytes& data, const std::string& name) {
+  ResourcePatcher spell(ctx, data, name + ".SPL");
+  spell.strref(kSpellUnidentifiedName);
+  spell.strref(kSpellIdentifiedName);
+  spell.resref(kSpellCastingSound, "WAV");
+  spell.resref(kSpellIcon, "BAM");
+  spell.strref(kSpellDescription);
+  if (name == kAnimationFixedSpell && spell.holds(kAnimationFixOffset, 2))
+    spell.set_u16(kAnimationFixOffset, kAnimationFixValue);
+}
+
 }  // namespace
 
 void convert_spell(ConvertContext& ctx, const std::string& target_name,
@@ -27,16 +38,8 @@ void convert_spell(ConvertContext& ctx, const std::string& target_name,
   if (!data.starts_with(kSpellSignature)) throw Failure("not a valid SPL V1 file (wrong sig)");
   if (data.size() < kSpellHeaderSize) throw Failure("SPL is too small");
   const std::string name = to_upper_latin1(source_name);
-  ResourcePatcher spell(ctx, data, name + ".SPL");
-
-  spell.strref(kSpellUnidentifiedName);
-  spell.strref(kSpellIdentifiedName);
-  spell.resref(kSpellCastingSound, "WAV");
-  spell.resref(kSpellIcon, "BAM");
-  spell.strref(kSpellDescription);
-  if (name == kAnimationFixedSpell && spell.holds(kAnimationFixOffset, 2))
-    spell.set_u16(kAnimationFixOffset, kAnimationFixValue);
-  convert_abilities_and_effects(spell, kSpellLayout);
+  patch_header(ctx, data, name);
+  convert_abilities_and_effects(ctx, data, name, kSpellLayout);
   save_converted_resource(ctx, target_name, "SPL", data);
 }
 

@@ -1,6 +1,7 @@
 // Spells, for every pair of games: the spell keeps its format (SPL V1) and
-// is patched in place: strings, the casting sound, icons and the references
-// its effects carry.
+// is patched in place: strings, the casting sound, icons and its effects
+// (their opcodes translated where the games number them apart, an effect
+// the Target lacks left out; see convert_abilities_and_effects).
 #pragma once
 
 #include <string>

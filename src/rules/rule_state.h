@@ -152,6 +152,9 @@ struct RuleState {
 
   // Read on the first question about spell limits, then kept.
   std::optional<SpellLimits> spell_limits;
+  // Whether the effects of items and spells patched in place have their
+  // opcodes translated; decided on the first such effect, then kept.
+  std::optional<bool> effect_opcodes_translated;
 
   // The weapon table of a loader category ("random_bow", ...), or nullptr.
   WeaponTiers* weapon_table(std::string_view category);

@@ -1,6 +1,6 @@
 // BG1 items for BG2: descriptions, icons, proficiency, the usability table
 // by category with the flag splice, the club appearance, the references
-// effects carry, and damaged items.
+// effects carry, effects the Target lacks, and damaged items.
 
 #include "convert/item_bg1.h"
 
@@ -183,6 +183,42 @@ TEST_F(ItemFromBg1Test, DamagedItemsFailNamingTheItemAndTheSection) {
   for (size_t length = 0; length < whole.size(); ++length)
     EXPECT_THROW(convert("CUT", whole.substr(0, length)), Failure) << length;
   EXPECT_NO_THROW(convert("CUT", whole));
+}
+
+// With both games' opcode files the item's effects are translated; one the
+// Target lacks leaves the table, and the names are still converted after.
+class ItemFromBg1TranslationTest : public ItemFromBg1Test {
+ protected:
+  void SetUp() override {
+    source.add_override("SRCOP.IDS", "IDS V1.0\n44 Strength_bonus\n61 Crash\n");
+    target.add_override("TARGOP.IDS", "IDS V1.0\n44 Strength_bonus\n");
+    ItemFromBg1Test::SetUp();
+  }
+};
+
+TEST_F(ItemFromBg1TranslationTest, AnEffectTheTargetLacksLeavesTheItem) {
+  FixtureItem item;
+  item.identified_name = hello;
+  FixtureEffect crash, strength;
+  crash.opcode = 61;
+  strength.opcode = 44;
+  item.equipping_effects = {crash, strength};
+  item.abilities.resize(1);
+  item.abilities[0].effects = {strength, crash};
+  Bytes bytes = item.bytes();
+  Bytes out = convert("SW1H03", bytes);
+  ASSERT_EQ(out.size(), bytes.size() - 2 * 48);
+  EXPECT_EQ(read_u16(out, 0x70), 1);
+  EXPECT_EQ(read_u16(out, 0x72 + 0x20), 1);
+  EXPECT_EQ(read_u16(out, 0x72 + 0x1E), 1);
+  const size_t table = read_u32(out, 0x6A);
+  EXPECT_EQ(read_u16(out, table), 44);
+  EXPECT_EQ(read_u16(out, table + 48), 44);
+  EXPECT_EQ(read_i32(out, 0x0C), first_new);
+  EXPECT_EQ(error_file("OPCODE"), "VERIFY Strength_bonus 0 0 [SW1H03]\n"
+                                  "~Crash.srcop~ [ ~~ ] // left out of SW1H03\n"
+                                  "~Crash.srcop~ [ ~~ ] // left out of SW1H03\n"
+                                  "VERIFY Strength_bonus 0 0 [SW1H03]\n");
 }
 
 }  // namespace
