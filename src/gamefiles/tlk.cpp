@@ -210,11 +210,11 @@ int32_t lookup_string(const StringSpec& spec, const TlkTable& main, const TlkTab
     if (s >= main.size()) return false;
     const TlkEntry& entry = main[s];
     // Sounds compare as the table stores them (8 bytes at most).
-    if (entry.text != spec.text || entry.sound != TlkSound(spec.sound)) return false;
+    if (entry.text != spec.text || entry.sound.view() != TlkSound(spec.sound).view()) return false;
     if (!female) return true;
     if (s >= female->size()) return false;
     const TlkEntry& f = (*female)[s];
-    return f.text == spec.female_text && f.sound == TlkSound(spec.female_sound);
+    return f.text == spec.female_text && f.sound.view() == TlkSound(spec.female_sound).view();
   });
 }
 

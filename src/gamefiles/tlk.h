@@ -140,7 +140,10 @@ struct TlkEntry {
   uint32_t pitch = 0;
   TlkText text;
 
-  bool operator==(const TlkEntry&) const = default;
+  bool operator==(const TlkEntry& other) const {
+    return flags == other.flags && sound.view() == other.sound.view() &&
+           volume == other.volume && pitch == other.pitch && text.view() == other.text.view();
+  }
 };
 
 // The entries, and the file bytes that loaded entries view.
