@@ -157,6 +157,53 @@ TEST_P(CampaignRun, ASecondRunWritesTheSameFilesAndKeepsTheFirstBackups) {
   EXPECT_EQ(changed_files(backups, kept), std::vector<std::string>{});
 }
 
+// Joinable-character tables naming a dialogue the Source lacks: the row is
+// reported on the console and in the log, and the campaign is converted
+// whole all the same (the run used to stop at the table step with
+// status 3).
+TEST(CampaignRunTables, ADialogueTheSourceLacksSkipsItsRowOnly) {
+  TempDir dir;
+  SampleInstallation sample = testing::write_sample_installation(dir.path());
+  testing::write_file_with_parents(sample.source + "/override/PDIALOG.2DA",
+                                   "2DA V1.0\n***\n   POST_DIALOG_FILE JOIN_DIALOG_FILE\n"
+                                   "IMOEN IMOENP IMOENJ\nKHALID NOSUCHP KHALIDJ\n");
+  testing::write_file_with_parents(sample.source + "/override/INTERDIA.2DA",
+                                   "2DA V1.0\n***\n   FILE\nIMOEN NOSUCHB\nKHALID KHALIDP\n");
+  std::ostringstream console, errors;
+  std::istringstream input("K\nN\n");
+  RunContext ctx{console, errors, input};
+  int status = 0;
+  {
+    testing::ScopedCwd cwd(sample.target);
+    status = run_program(ctx, {"vexmoor"});
+  }
+  const std::string text = console.str();
+  ASSERT_EQ(status, 0) << text;
+  const std::string log = testing::read_file(sample.target + "/vexmoor.log");
+  for (const char* line : {"Could not convert NOSUCHP.dlg.  Skipping\n",
+                           "Could not convert NOSUCHB.dlg.  Skipping\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+  size_t skipped = 0;
+  for (size_t at = text.find("Could not convert"); at != std::string::npos;
+       at = text.find("Could not convert", at + 1))
+    ++skipped;
+  EXPECT_EQ(skipped, 2u) << text;
+
+  // The walk went on: every area, the saved game and the world map, and
+  // the dialogues of the rows that exist.
+  const testing::CampaignShape shape;
+  std::map<std::string, int> written;
+  for (const auto& [file, bytes] : files_below(sample.target + "/override")) ++written[extension(file)];
+  EXPECT_EQ(written["ARE"], shape.areas);
+  EXPECT_EQ(written["STO"], shape.stores);
+  for (const char* file : {"BALDUR.GAM", "WORLDMAP.WMP", "pdialog.2da", "interdia.2da"})
+    EXPECT_TRUE(fs::exists(sample.target + "/override/" + file)) << file;
+  EXPECT_NE(text.find("Converted GAM: 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Converted WMP: 1\n"), std::string::npos) << text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothDirections, CampaignRun,
     ::testing::Values(Direction{"Bg1ToBg2",
