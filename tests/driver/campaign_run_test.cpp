@@ -16,6 +16,8 @@
 #include "common/files.h"
 #include "driver/main_driver.h"
 #include "driver/run_context.h"
+#include "gamefiles/game.h"
+#include "gamefiles/key_index.h"
 #include "inspect/inspect_outcome.h"
 #include "support/campaign.h"
 #include "support/sample_installation.h"
@@ -202,6 +204,38 @@ TEST(CampaignRunTables, ADialogueTheSourceLacksSkipsItsRowOnly) {
     EXPECT_TRUE(fs::exists(sample.target + "/override/" + file)) << file;
   EXPECT_NE(text.find("Converted GAM: 1\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Converted WMP: 1\n"), std::string::npos) << text;
+}
+
+// The campaign of BG1's size (the campaign benchmark's) is well formed:
+// every index entry names an archive the index lists, so a whole run links
+// every carried-over resource (2 071 tilesets used to name archives past
+// the table, their tileset numbers spilling into the archive's).
+TEST(BgOneSizedCampaign, EveryCarriedOverResourceIsLinked) {
+  TempDir dir;
+  SampleInstallation sample =
+      testing::write_sample_installation(dir.path(), testing::bg1_sized_campaign());
+  {
+    testing::CapturedCommon common;
+    KeyIndex key = load_game(common.common, std::vector<std::string>{sample.source}).key;
+    for (const KeyResourceEntry& entry : key.resources)
+      ASSERT_LT(entry.biff_index(), key.biffs.size()) << std::string(entry.name);
+  }
+  std::ostringstream console, errors;
+  std::istringstream input("K\nN\n");
+  RunContext ctx{console, errors, input};
+  int status = 0;
+  {
+    testing::ScopedCwd cwd(sample.target);
+    status = run_program(ctx, {"vexmoor"});
+  }
+  ASSERT_EQ(status, 0) << console.str().substr(0, 4000);
+  EXPECT_EQ(console.str().find("to KEY"), std::string::npos);
+  EXPECT_FALSE(fs::exists(sample.target + "/vexmoor/errors/KEY"))
+      << testing::read_file(sample.target + "/vexmoor/errors/KEY").substr(0, 2000);
+  // Each area's tileset, carried over and linked.
+  EXPECT_NE(console.str().find("Converted TIS: " +
+                               std::to_string(testing::bg1_sized_campaign().areas) + "\n"),
+            std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

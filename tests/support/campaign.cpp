@@ -302,9 +302,18 @@ class CampaignWriter {
     return cre.bytes();
   }
 
+  // An archive lists at most 63 tilesets (6 bits of the index's locator),
+  // and an area has two: the areas after the first are spread over archives
+  // of 31 areas each.
+  static std::string area_archive(int i) {
+    if (i == 0) return kFirstAreaArchive;
+    int group = (i - 1) / 31;
+    return group == 0 ? std::string(kAreaArchive) : format("data\\Areas%03d.bif", group);
+  }
+
   void write_area(int i) {
     const std::string name = campaign_area(shape_, i);
-    const char* archive = i == 0 ? kFirstAreaArchive : kAreaArchive;
+    const std::string archive = area_archive(i);
     SectionedFile area = bg1_area(name);
     if (i + 1 < shape_.areas) area.header().resref(0x18, campaign_area(shape_, i + 1));
     if (i > 0) area.header().resref(0x24, campaign_area(shape_, i - 1));
