@@ -238,6 +238,42 @@ TEST(BgOneSizedCampaign, EveryCarriedOverResourceIsLinked) {
             std::string::npos);
 }
 
+// `--seed N` over the whole BG2-to-IWD2 campaign, whose creatures draw
+// colours, memorised spells and weapons: two runs with one seed write the
+// same Target byte for byte; another seed changes drawn values in the
+// creatures only, never the size of a file or any other resource.
+TEST(SeededCampaignRun, OneSeedGivesOneTargetAnotherChangesOnlyTheDraws) {
+  TempDir dir;
+  // Each run on fresh installations at the same place: the Target index
+  // names the Source archives by their path.
+  auto run_with_seed = [&](const char* seed) {
+    fs::remove_all(dir / "campaign");
+    SampleInstallation sample = testing::write_iwd2_sample_installation(dir / "campaign");
+    std::ostringstream console, errors;
+    std::istringstream input("D\nN\n");
+    RunContext ctx{console, errors, input};
+    testing::ScopedCwd cwd(sample.target);
+    EXPECT_EQ(run_program(ctx, {"vexmoor", "--seed", seed}), 0) << console.str();
+    std::map<std::string, std::string> target = files_below(sample.target + "/override");
+    for (const char* file : {"dialog.tlk", "chitin.key"})
+      target[file] = testing::read_file(sample.target + "/" + file);
+    return target;
+  };
+  const std::map<std::string, std::string> first = run_with_seed("7");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(changed_files(first, run_with_seed("7")), std::vector<std::string>{});
+
+  const std::map<std::string, std::string> other = run_with_seed("8");
+  std::vector<std::string> changed = changed_files(first, other);
+  EXPECT_FALSE(changed.empty());
+  for (const std::string& file : changed) {
+    EXPECT_EQ(extension(file), "CRE") << file;
+    ASSERT_TRUE(other.count(file)) << file;
+    ASSERT_TRUE(first.count(file)) << file;
+    EXPECT_EQ(first.at(file).size(), other.at(file).size()) << file;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     BothDirections, CampaignRun,
     ::testing::Values(Direction{"Bg1ToBg2",
