@@ -210,12 +210,19 @@ TEST(Tlk, BadInput) {
 TEST(Tlk, TruncationSweep) {
   Bytes full = tlk_bytes(sample_entries());
   size_t table_end = 18 + 26 * sample_entries().size();
+  const std::vector<TlkSpec> entries = sample_entries();
   for (size_t n = 0; n < full.size(); ++n) {
     CapturedCommon cc;
     if (n < table_end) {
       EXPECT_THROW(load_tlk(cc.common, "t", full.substr(0, n)), Failure) << n;
-    } else {
-      EXPECT_EQ(load_tlk(cc.common, "t", full.substr(0, n)).size(), 4u) << n;
+      continue;
+    }
+    TlkTable table = load_tlk(cc.common, "t", full.substr(0, n));
+    ASSERT_EQ(table.size(), 4u) << n;
+    size_t text_end = table_end;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      text_end += entries[i].text.size();
+      EXPECT_EQ(table[i].text, text_end <= n ? entries[i].text : "") << n << " " << i;
     }
   }
 }
@@ -229,11 +236,23 @@ TEST(Tlk, CorruptionSweep) {
       Bytes bytes = full;
       write_u32(bytes, at, value);
       CapturedCommon cc;
+      TlkTable table;
       try {
-        TlkTable table = load_tlk(cc.common, "t", bytes);
-        EXPECT_LE(table.size(), full.size() / 26) << at;
+        table = load_tlk(cc.common, "t", bytes);
       } catch (const Failure&) {
+        continue;
       }
+      EXPECT_LE(table.size(), full.size() / 26) << at;
+      // Every text is empty or lies inside the file; what was read reads back.
+      const Bytes& file = *table.file_bytes();
+      for (const TlkEntry& entry : table)
+        if (!entry.text.empty()) {
+          ASSERT_GE(entry.text.data(), file.data()) << at;
+          ASSERT_LE(entry.text.data() + entry.text.size(), file.data() + file.size()) << at;
+        }
+      Bytes saved = encode_tlk(table);
+      EXPECT_LE(saved.size(), bytes.size()) << at;
+      EXPECT_EQ(load_tlk(cc.common, "t", saved), table) << at;
     }
   }
 }
