@@ -96,14 +96,15 @@ struct EffectContainerLayout {
   size_t ability_size;
   size_t effect_offset;
   size_t own_effect_count;  // equipping or casting effects
+  size_t header_size;       // no ability or effect lies in it
 };
 
 inline constexpr EffectContainerLayout kItemLayout{kItemAbilityOffset, kItemAbilityCount,
                                                    kItemAbilitySize, kItemEffectOffset,
-                                                   kItemEquippingEffectCount};
+                                                   kItemEquippingEffectCount, kItemHeaderSizeV1};
 inline constexpr EffectContainerLayout kSpellLayout{kSpellAbilityOffset, kSpellAbilityCount,
                                                     kSpellAbilitySize, kSpellEffectOffset,
-                                                    kSpellCastingEffectCount};
+                                                    kSpellCastingEffectCount, kSpellHeaderSize};
 
 // Converts the reference an effect's opcode names, by the opcode numbers
 // BG1 and BG2 share (the effect keeps its opcode); other opcodes are left as

@@ -1,5 +1,6 @@
 #include "convert/reference_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/error.h"
@@ -56,10 +57,28 @@ void check_signature(const BytePatcher& file, const char* signature, const std::
 }
 
 void check_sections(const BytePatcher& file, const std::vector<ReferenceSection>& sections) {
+  // The header as the layout knows it: the signature, the header's own
+  // reference fields and every field that places a section. A section laid
+  // over it would have its entries' conversion rewrite the header (a count
+  // becoming a resource name), so the converted file would not read back.
+  uint64_t header_end = 8;
+  for (const ReferenceSection& section : sections) {
+    if (section.placement == SectionPlacement::Header)
+      header_end = std::max<uint64_t>(header_end, section.entry_size);
+    if (section.placement != SectionPlacement::Header)
+      header_end = std::max<uint64_t>(header_end, uint64_t{section.offset_field} + 4);
+    if (section.placement == SectionPlacement::Table)
+      header_end = std::max<uint64_t>(header_end, uint64_t{section.count_field} + section.count_size);
+  }
   for (const ReferenceSection& section : sections) {
     Placement at = placement_of(file, section);
     if (at.count == 0) continue;
     file.check_section(section.name, at.offset, at.count, section.entry_size);
+    if (section.placement != SectionPlacement::Header && at.offset < header_end)
+      throw Failure(format("%s: section %s (at 0x%llX) lies in the header (its first %llu bytes)",
+                           file.what().c_str(), section.name,
+                           static_cast<unsigned long long>(at.offset),
+                           static_cast<unsigned long long>(header_end)));
   }
 }
 
