@@ -365,7 +365,8 @@ RunContext& shared_run() {
   return slot->ctx;
 }
 
-void convert_in_memory(const std::string& type, std::string_view data, FixedPair pair) {
+void convert_in_memory(const std::string& type, std::string_view data, FixedPair pair,
+                       Iwd2Formats formats) {
   Folders folders = fixed_folders(pair);
   std::error_code ec;
   // Whatever the previous input made is gone, so every input starts from
@@ -378,6 +379,7 @@ void convert_in_memory(const std::string& type, std::string_view data, FixedPair
   // third; a kept run would have to be reset field by field, and a field
   // missed would carry one input's state into the next.
   FreshRun run(pair);
+  run.ctx.config.convert.iwd2_formats = formats;
   if (pair == FixedPair::Bg2ToIwd2) {
     // What a run's rules give the creatures that need random draws.
     RuleState& rules = run.ctx.rules;

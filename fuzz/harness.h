@@ -83,8 +83,11 @@ RunContext& shared_run();
 //   VEXMOOR_FUZZ_TARGET(data) {
 //     fuzz::convert_in_memory("CRE", data, fuzz::FixedPair::Bg2ToIwd2);
 //   }
+// With `formats` Native (on the BG2-to-IWD2 pair), areas, stores and saved
+// games are written in IWD2's own formats and read back in them.
 void convert_in_memory(const std::string& type, std::string_view data,
-                       FixedPair pair = FixedPair::Bg1ToBg2);
+                       FixedPair pair = FixedPair::Bg1ToBg2,
+                       Iwd2Formats formats = Iwd2Formats::Bg2);
 
 // Identifier files of the fixed games, for seeds and for targets that read
 // scripts.

@@ -1,5 +1,6 @@
-// Areas, converted from BG1 to BG2 with their tileset: every section of the
-// seed holds an entry, so the mutations start inside each table.
+// Areas, converted from BG1 to BG2 with their tileset, and from BG2 to IWD2
+// in IWD2's own format ("AREAV9.1", every offset moved): every section of
+// the seed holds an entry, so the mutations start inside each table.
 #include "harness.h"
 #include "support/area_fixture.h"
 
@@ -24,7 +25,16 @@ VEXMOOR_FUZZ_SEEDS {
   full.single(kAreaSongs, area_songs(40, 50, 0).resref(0x28, "SNG1"));
   full.single(kAreaRest, area_rest_entry({"CHAN", "ORC"}));
   full.table(kAreaNotes, {Record(52).i32(0x04, 2)});
+  // What the IWD2 form moves or leaves out.
+  full.table(kAreaProjectileTraps, {Record(0x1C).resref(0x00, "ARROW")});
+  full.table(kAreaVertices, {Record(4).u16(0, 1), Record(4).u16(0, 2)});
+  full.table(kAreaTiledObjects, {Record(0x68).u32(0x2C, 0x11C).u16(0x30, 1)});
+  full.header().resref(0xD4, "RESTD");
   return {full.bytes(), bg1_area("AR0100").bytes()};
 }
 
-VEXMOOR_FUZZ_TARGET(data) { fuzz::convert_in_memory("ARE", data); }
+VEXMOOR_FUZZ_TARGET(data) {
+  fuzz::convert_in_memory("ARE", data);
+  // The same input as a BG2 area written in IWD2's own format.
+  fuzz::convert_in_memory("ARE", data, fuzz::FixedPair::Bg2ToIwd2, Iwd2Formats::Native);
+}

@@ -1,4 +1,5 @@
-// Stores, converted from BG1 to BG2: items for sale, drinks and cures.
+// Stores, converted from BG1 to BG2, and from BG2 to IWD2 in IWD2's own
+// format ("STORV9.0"): items for sale, drinks and cures.
 #include "harness.h"
 #include "support/area_fixture.h"
 
@@ -13,4 +14,8 @@ VEXMOOR_FUZZ_SEEDS {
   return {store.bytes(), store_file(0, "", "").bytes()};
 }
 
-VEXMOOR_FUZZ_TARGET(data) { fuzz::convert_in_memory("STO", data); }
+VEXMOOR_FUZZ_TARGET(data) {
+  fuzz::convert_in_memory("STO", data);
+  // The same input as a BG2 store written in IWD2's own format.
+  fuzz::convert_in_memory("STO", data, fuzz::FixedPair::Bg2ToIwd2, Iwd2Formats::Native);
+}

@@ -5,6 +5,7 @@
 #include "convert/area.h"
 
 #include "common/latin1.h"
+#include "convert/area_v91.h"
 #include "convert/readback.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
@@ -38,6 +39,13 @@ constexpr uint32_t kRestOffset = 0xC0, kRestExtent = 0x98;  // up to the tenth c
 constexpr uint32_t kNoteOffset = 0xC4, kNoteCount = 0xC8, kNoteSize = 52;
 
 constexpr int kSlots = 10;  // spawn creatures, ambient sounds, rest creatures
+const std::vector<const char*> kCreatureSlots = {"creature 1", "creature 2", "creature 3",
+                                                 "creature 4", "creature 5", "creature 6",
+                                                 "creature 7", "creature 8", "creature 9",
+                                                 "creature 10"};
+const std::vector<const char*> kSoundSlots = {"sound 1", "sound 2", "sound 3", "sound 4",
+                                              "sound 5", "sound 6", "sound 7", "sound 8",
+                                              "sound 9", "sound 10"};
 
 // The area the engine's own scripts take over: followed, never written.
 constexpr const char* kFollowedOnlyArea = "AR0608";
@@ -59,33 +67,52 @@ std::vector<ReferenceSection> make_sections() {
   using P = SectionPlacement;
   std::vector<ReferenceSection> s(kSectionCount);
   s[kHeader] = {"header", P::Header, 0, 0, 0, kHeaderExtent,
-                {{kTileset, "WED"}, {0x18, "ARE"}, {0x24, "ARE"}, {0x30, "ARE"}, {0x3C, "ARE"},
-                 {kAreaScript, "BCS"}}};
+                {{kTileset, "WED", "tileset"},
+                 {0x18, "ARE", "area north"},
+                 {0x24, "ARE", "area east"},
+                 {0x30, "ARE", "area south"},
+                 {0x3C, "ARE", "area west"},
+                 {kAreaScript, "BCS", "area script"}}};
   s[kActors] = {"actors", P::Table, kActorOffset, kActorCount, 2, kActorSize,
-                concat(concat({{0x48, "DLG"}}, repeated_fields(0x50, 8, 6, "BCS")),
-                       {{kActorCreature, "CRE"}})};
+                concat(concat({{0x48, "DLG", "dialogue"}},
+                              repeated_fields(0x50, 8, 6, "BCS",
+                                              {"override script", "general script",
+                                               "class script", "race script", "default script",
+                                               "specific script"})),
+                       {{kActorCreature, "CRE", "creature"}})};
   s[kInfoPoints] = {"info points", P::Table, kInfoPointOffset, kInfoPointCount, 2,
                     kInfoPointSize,
-                    {{0x38, "ARE"}, {0x64, kStrrefField}, {0x7C, "BCS"}, {0xBC, "DLG"}}};
+                    {{0x38, "ARE", "destination"},
+                     {0x64, kStrrefField, "text"},
+                     {0x7C, "BCS", "script"},
+                     {0xBC, "DLG", "dialogue"}}};
   s[kSpawnPoints] = {"spawn points", P::Table, kSpawnOffset, kSpawnCount, 4, kSpawnSize,
-                     repeated_fields(kSpawnCreatures, 8, kSlots, "CRE")};
+                     repeated_fields(kSpawnCreatures, 8, kSlots, "CRE", kCreatureSlots)};
   s[kContainers] = {"containers", P::Table, kContainerOffset, kContainerCount, 2,
-                    kContainerSize, {{0x48, "BCS"}, {0x78, "ITM"}}};
-  s[kItems] = {"items", P::Table, kItemOffset, kItemCount, 2, kItemSize, {{0x00, "ITM"}}};
+                    kContainerSize, {{0x48, "BCS", "trap script"}, {0x78, "ITM", "key"}}};
+  s[kItems] = {"items", P::Table, kItemOffset, kItemCount, 2, kItemSize, {{0x00, "ITM", "item"}}};
   // All ten sound slots, whatever the entry's own sound count says.
   s[kAmbientSounds] = {"ambient sounds", P::Table, kAmbientOffset, kAmbientCount, 2,
-                       kAmbientSize, repeated_fields(0x30, 8, kSlots, "WAV")};
+                       kAmbientSize, repeated_fields(0x30, 8, kSlots, "WAV", kSoundSlots)};
   s[kDoors] = {"doors", P::Table, kDoorOffset, kDoorCount, 4, kDoorSize,
-               {{0x58, "WAV"}, {0x60, "WAV"}, {0x78, "ITM"}, {0x80, "BCS"},
-                {0x98, kStrrefField}, {0xB4, kStrrefField}, {0xB8, "DLG"}}};
+               {{0x58, "WAV", "open sound"},
+                {0x60, "WAV", "close sound"},
+                {0x78, "ITM", "key"},
+                {0x80, "BCS", "script"},
+                {0x98, kStrrefField, "lockpick text"},
+                {0xB4, kStrrefField, "name"},
+                {0xB8, "DLG", "dialogue"}}};
   s[kAnimations] = {"animations", P::Table, kAnimationOffset, kAnimationCount, 4,
-                    kAnimationSize, {{0x28, "BAM"}}};
+                    kAnimationSize, {{0x28, "BAM", "animation"}}};
   s[kSongEntry] = {"song entry", P::Single, kSongOffset, 0, 0, kSongExtent,
-                   {{0x28, "WAV"}, {0x30, "WAV"}, {0x3C, "WAV"}, {0x44, "WAV"}}};
+                   {{0x28, "WAV", "day ambient 1"},
+                    {0x30, "WAV", "day ambient 2"},
+                    {0x3C, "WAV", "night ambient 1"},
+                    {0x44, "WAV", "night ambient 2"}}};
   s[kRestEntry] = {"rest-interruption entry", P::Single, kRestOffset, 0, 0, kRestExtent,
-                   repeated_fields(0x48, 8, kSlots, "CRE")};
+                   repeated_fields(0x48, 8, kSlots, "CRE", kCreatureSlots)};
   s[kAutomapNotes] = {"automap notes", P::Table, kNoteOffset, kNoteCount, 4, kNoteSize,
-                      {{0x04, kStrrefField}}};
+                      {{0x04, kStrrefField, "text"}}};
   return s;
 }
 
@@ -179,6 +206,7 @@ void convert_area(ConvertContext& ctx, const std::string& target_name,
   check_signature(area, kAreaSignature, "not a valid ARE 1.0 file (wrong sig)");
   const std::vector<ReferenceSection>& sections = area_reference_sections();
   check_sections(area, sections);
+  if (ctx.writes_iwd2_formats()) check_area_v91_sections(area);
 
   convert_songs(area);
   std::string tileset = convert_tileset_reference(area);
@@ -194,6 +222,7 @@ void convert_area(ConvertContext& ctx, const std::string& target_name,
   }
 
   if (upper == kFollowedOnlyArea) return;
+  if (ctx.writes_iwd2_formats()) data = write_area_v91(ctx.out(), upper + ".ARE", target_name, data);
   save_converted_resource(ctx, target_name, "ARE", data);
 }
 

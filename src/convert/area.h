@@ -17,7 +17,8 @@
 namespace vexmoor {
 
 // Converts Source area `source_name` and saves it as TARGET_NAME.ARE (except
-// AR0608, whose references are followed but which is not written).
+// AR0608, whose references are followed but which is not written), as
+// "AREAV9.1" when the Target takes IWD2's formats (area_v91.h).
 void convert_area(ConvertContext& ctx, const std::string& target_name,
                   const std::string& source_name);
 

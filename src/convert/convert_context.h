@@ -19,6 +19,11 @@
 
 namespace vexmoor {
 
+// The formats of the areas, stores and saved game written for an IWD2
+// Target: IWD2's own ("AREAV9.1", "STORV9.0", "GAMEV2.2") or the BG2 ones
+// the Source has ("AREAV1.0", "STORV1.0", "GAMEV2.0").
+enum class Iwd2Formats { Bg2, Native };
+
 // What the configuration fixes for the converters.
 struct ConvertSettings {
   std::string premade_npc_directory;  // "premade.npc.directory"
@@ -26,6 +31,7 @@ struct ConvertSettings {
   Bytes bringer_creature;             // "bringer.creature"
   std::string blank_script;           // "blank.script"
   bool keep_rare_sounds = false;      // the user's answer at start-up
+  Iwd2Formats iwd2_formats = Iwd2Formats::Bg2;  // "iwd2.formats"
 };
 
 struct ConvertContext {
@@ -39,6 +45,11 @@ struct ConvertContext {
   Game& target() { return rules.target(); }
   GameVariant source_variant() const { return rules.source_variant; }
   GameVariant target_variant() const { return rules.target_variant; }
+  // Whether areas, stores and the saved game are written in IWD2's formats.
+  bool writes_iwd2_formats() const {
+    return rules.target_variant == GameVariant::IWD2 &&
+           settings.iwd2_formats == Iwd2Formats::Native;
+  }
   std::string convert_resource(const std::string& name, const std::string& type) {
     return rules.convert_resource(name, type);
   }

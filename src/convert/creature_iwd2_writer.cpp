@@ -89,6 +89,7 @@ struct SoundSlot {
   size_t source_slot;
   size_t target_offset;
 };
+constexpr size_t kSoundTable = 0xAC;
 constexpr SoundSlot kSoundSlots[] = {
     {1, 0xAC},   {9, 0xB4},   {10, 0xB8},  {11, 0xBC},  {12, 0xC0},  {13, 0xC4},  {6, 0xC8},
     {7, 0xD0},   {8, 0xD8},   {20, 0xE0},  {26, 0xE8},  {27, 0xEC},  {28, 0xF0},  {29, 0xF4},
@@ -338,6 +339,12 @@ void write_creature_colours(ConvertContext& ctx, BytePatcher& cre, const Creatur
 void write_creature_sounds(BytePatcher& cre, const CreatureRecord& record) {
   for (const SoundSlot& slot : kSoundSlots)
     cre.set_u32(slot.target_offset, static_cast<uint32_t>(record.sounds[slot.source_slot]));
+}
+
+std::optional<size_t> source_sound_slot(size_t target_slot) {
+  for (const SoundSlot& slot : kSoundSlots)
+    if (slot.target_offset == kSoundTable + 4 * target_slot) return slot.source_slot;
+  return std::nullopt;
 }
 
 void write_creature_identity(BytePatcher& cre, const CreatureRecord& record) {

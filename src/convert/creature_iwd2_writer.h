@@ -10,6 +10,7 @@
 // empty effect table, with every offset and count set.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "common/byte_patcher.h"
@@ -44,5 +45,10 @@ void write_creature_identity(BytePatcher& cre, const CreatureRecord& record);
 void write_creature_scripts(BytePatcher& cre, const CreatureRecord& record);
 // one 20-byte item entry.
 Bytes creature_item_entry(const CreatureItem& item);
+
+// The Source sound slot whose sound the Target sound slot `target_slot`
+// (counted from the sound table at 0xAC) takes, or nothing for a slot the
+// conversion leaves as the template has it.
+std::optional<size_t> source_sound_slot(size_t target_slot);
 
 }  // namespace vexmoor

@@ -1,5 +1,6 @@
 #include "convert/item_bg2.h"
 
+#include <algorithm>
 #include <exception>
 #include <string_view>
 
@@ -113,8 +114,9 @@ void convert_category(ConvertContext& ctx, ItemRecord& item, const std::string& 
   RulesContext& rules = ctx.rules;
   const IdsTable& categories = get_ids(rules.common, rules.ids, ctx.target(), "TARGCAT");
   const IdsEntry* entry = categories.find_number(item.category);
-  if (entry == nullptr)
-    end_program(ctx, format("ERROR: ITM: %s.ITM has cat %d\n", item_name.c_str(), item.category));
+  // A category without a Target symbol is kept as it is; the description
+  // leaves out what depends on it and reports it.
+  if (entry == nullptr) return;
   bool by_appearance = false;
   std::string appearance = to_upper_latin1(item.appearance);
   for (const KindRow& row : kKinds) {
@@ -207,6 +209,15 @@ void convert_item_from_bg2(ConvertContext& ctx, const std::string& target_name,
     throw;
   }
   save_converted_resource(ctx, target_name, "ITM", write_item_v2(item));
+}
+
+std::vector<std::string_view> target_kinds_of_category(std::string_view category) {
+  std::vector<std::string_view> kinds;
+  for (const KindRow& row : kKinds) {
+    if (row.category != category) continue;
+    if (std::find(kinds.begin(), kinds.end(), row.kind) == kinds.end()) kinds.push_back(row.kind);
+  }
+  return kinds;
 }
 
 }  // namespace vexmoor

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "convert/convert_context.h"
 #include "convert/item_record.h"
@@ -26,5 +28,11 @@ uint32_t iwd2_usability(uint32_t bg2_usability);
 // `target_name` in the "USE" error file.
 void adapt_item_for_iwd2(ConvertContext& ctx, ItemRecord& item, const std::string& item_name,
                          const std::string& target_name);
+
+// The Target categories (TARGCAT symbols) that items of the BG2 category
+// `category` (a TARGCAT symbol) may become: armour and shields are one
+// category each in BG2 and one per kind in the Target. Empty for the other
+// categories, which keep their number.
+std::vector<std::string_view> target_kinds_of_category(std::string_view category);
 
 }  // namespace vexmoor

@@ -1,6 +1,7 @@
 #include "convert/item_description.h"
 
-#include "common/error.h"
+#include <cstdarg>
+
 #include "common/format.h"
 #include "convert/item_description_texts.h"
 #include "scripts/ids_cache.h"
@@ -27,9 +28,17 @@ const char* damage_type_name(uint16_t type) {
   return type < 6 ? kNames[type] : nullptr;
 }
 
-[[noreturn]] void end_program(RulesContext& ctx, const std::string& message) {
-  ctx.common.out.log_and_print_text(message);
-  throw ExitRequest(1);
+// A figure the tables do not know leaves its part out of the description,
+// with one line in the "ITM" error file naming the item and what was left
+// out.
+void left_out(RulesContext& ctx, const std::string& item_name, const char* what, ...)
+    __attribute__((format(printf, 3, 4)));
+void left_out(RulesContext& ctx, const std::string& item_name, const char* what, ...) {
+  va_list args;
+  va_start(args, what);
+  std::string part = vformat(what, args);
+  va_end(args);
+  ctx.common.out.report_error("ITM", "[%s.ITM] description: %s", item_name.c_str(), part.c_str());
 }
 
 const IdsEntry* target_entry(RulesContext& ctx, const char* file, int32_t number) {
@@ -43,16 +52,25 @@ bool damage_absent(const ItemAbility& ability) {
 }
 
 void describe_weapon_or_armour(RulesContext& ctx, std::string& text, const std::string& item_name,
-                               const ItemRecord& item, const std::string& kind) {
+                               const ItemRecord& item, const IdsEntry* kind_entry) {
   bool weapon = false;
   for (const ItemAbility& ability : item.abilities)
     if (ability.type != kMagicalAbility) weapon = true;
+  if (kind_entry == nullptr) {
+    left_out(ctx, item_name, "category %d has no kind in TARGCAT: %s left out\n",
+             item.category, weapon ? "feat line" : "armour lines");
+    if (weapon) text += format("Enchantment: +%d\n", item.enchantment);
+    return;
+  }
+  const std::string& kind = kind_entry->symbol;
   if (weapon) {
     text += format("Enchantment: +%d\n", item.enchantment);
+    // Creature weapons (kinds Misc, Hand-to-hand_weapon) need no feat.
     const char* feat = weapon_feat(kind);
     if (feat == nullptr)
-      end_program(ctx, format("ERROR: ITM: %s.ITM feat cat %s\n", item_name.c_str(), kind.c_str()));
-    text += format("Feat Required: %s\n", feat);
+      left_out(ctx, item_name, "weapon kind %s has no feat: feat line left out\n", kind.c_str());
+    else
+      text += format("Feat Required: %s\n", feat);
     return;
   }
   ArmourFigures figures = armour_figures(kind);
@@ -64,10 +82,13 @@ void describe_weapon_or_armour(RulesContext& ctx, std::string& text, const std::
 }
 
 void describe_ability(RulesContext& ctx, std::string& text, const std::string& item_name,
-                      const ItemRecord& item, const ItemAbility& ability) {
+                      const ItemRecord& item, size_t index, const ItemAbility& ability) {
   const char* kind = ability_kind(ability.type);
-  if (kind == nullptr)
-    end_program(ctx, format("ERROR: ITM: %s ability type %d", item_name.c_str(), ability.type));
+  if (kind == nullptr) {
+    left_out(ctx, item_name, "ability %d has type %d, not 1 to 4: ability left out\n",
+             static_cast<int>(index + 1), ability.type);
+    return;
+  }
   const bool magical = ability.type == kMagicalAbility;
   text += format("\n%s ability:\n", kind);
   if (ability.range != 1) text += format("  Range: %d\n", ability.range);
@@ -78,13 +99,13 @@ void describe_ability(RulesContext& ctx, std::string& text, const std::string& i
   if (damage_absent(ability)) {
     if (!magical) text += "  Base Damage: None\n";
   } else {
-    const char* type = damage_type_name(ability.damage_type);
-    if (type == nullptr)
-      end_program(ctx, format("ERROR: ITM: %s.ITM has damage type %d\n", item_name.c_str(),
-                              ability.damage_type));
     text += format("  Base Damage: %s\n",
                    dice_text(ability.dice_count, ability.dice_sides, ability.damage_bonus).c_str());
-    text += format("  Damage Type: %s\n", type);
+    if (const char* type = damage_type_name(ability.damage_type))
+      text += format("  Damage Type: %s\n", type);
+    else
+      left_out(ctx, item_name, "ability %d has damage type %d: damage type line left out\n",
+               static_cast<int>(index + 1), ability.damage_type);
   }
   if (!magical) {
     const char* bonus = !ability.strength_bonus() ? "None"
@@ -107,31 +128,36 @@ std::string describe_item(RulesContext& ctx, const std::string& item_name,
                           const ItemRecord& item) {
   const IdsEntry* kind = target_entry(ctx, "TARGCAT", item.category);
   const IdsEntry* display = target_entry(ctx, "TARGNAME", item.category);
-  if (kind == nullptr || display == nullptr)
-    end_program(ctx, format("ERROR: ITM: %s.ITM has cat %d\n", item_name.c_str(), item.category));
-
-  std::string text = format("%s properties:\n", display->symbol.c_str());
+  std::string text;
+  if (display != nullptr)
+    text = format("%s properties:\n", display->symbol.c_str());
+  else
+    left_out(ctx, item_name,
+             "category %d has no display name in TARGNAME: properties line left out\n",
+             item.category);
   text += format("Weight: %u\n", item.weight);
   if (item.lore != 0) text += format("Lore to identify: %d\n", item.lore);
   if (item.price != 0) text += format("Price: %u\n", item.price);
   if (item.two_handed()) text += "Hands required: Two\n";
-  describe_weapon_or_armour(ctx, text, item_name, item, kind->symbol);
+  describe_weapon_or_armour(ctx, text, item_name, item, kind);
   if (!item.equipping_effects.empty()) {
     text += "\nEquipped effects:\n";
     for (const EffectRecord& effect : item.equipping_effects)
       describe_effect(ctx, text, 2, item_name, effect);
   }
-  for (const ItemAbility& ability : item.abilities)
-    describe_ability(ctx, text, item_name, item, ability);
+  for (size_t i = 0; i < item.abilities.size(); ++i)
+    describe_ability(ctx, text, item_name, item, i, item.abilities[i]);
   return text;
 }
 
 void describe_effect(RulesContext& ctx, std::string& text, int indent,
                      const std::string& item_name, const EffectRecord& effect) {
   const IdsEntry* op = target_entry(ctx, "TARGOP", effect.opcode);
-  if (op == nullptr)
-    end_program(ctx, format("ERROR: OPCODE: Describe [%s.ITM] opcode %d\n", item_name.c_str(),
-                            effect.opcode));
+  if (op == nullptr) {
+    left_out(ctx, item_name, "opcode %d has no name in TARGOP: effect line left out\n",
+             effect.opcode);
+    return;
+  }
   std::string line = effect_text(ctx, item_name, op->symbol, effect);
   if (line.empty()) return;
   text.append(static_cast<size_t>(indent), ' ');

@@ -4,10 +4,12 @@
 //
 // The lookups go to the Target's pseudo identifier files TARGCAT (the
 // category's symbol, the item kind), TARGNAME (its display name) and TARGOP
-// (effect names). A rule the generator does not cover (a category without a
-// symbol, a weapon kind without a feat, an unknown ability or damage type,
-// an opcode without a symbol) ends the program with status 1 and a message
-// naming the item: an item described wrongly would go unnoticed.
+// (effect names). A figure the generator does not cover (a category without
+// a symbol, a weapon kind without a feat, an unknown ability or damage
+// type, an opcode without a symbol) leaves its part out of the description,
+// with one line in the "ITM" error file naming the item and the part: an
+// item described wrongly would go unnoticed, one described in part still
+// converts.
 #pragma once
 
 #include <string>

@@ -3,7 +3,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "common/error.h"
 #include "common/format.h"
 #include "common/latin1.h"
 #include "gamefiles/not_found.h"
@@ -183,10 +182,12 @@ std::optional<std::string> immunity(const TextArgs& a) {
   const IdsTable& ops = get_ids(ctx.common, ctx.ids, ctx.target(), "TARGOP");
   const IdsEntry* entry = ops.find_number(a.e.parameter2);
   if (entry == nullptr) {
-    ctx.common.out.log_and_print(
-        "ERROR: OPCODE: Immunity to opcode %d which is not an IWD2 opcode [%s.ITM]\n",
-        a.e.parameter2, a.item_name.c_str());
-    throw ExitRequest(1);
+    ctx.common.out.report_error(
+        "ITM",
+        "[%s.ITM] description: immunity to opcode %d, which is not an IWD2 opcode: effect line "
+        "left out\n",
+        a.item_name.c_str(), a.e.parameter2);
+    return std::string();
   }
   return format("Immunity: %s", entry->symbol.c_str());
 }

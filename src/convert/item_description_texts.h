@@ -34,7 +34,8 @@ ArmourFigures armour_figures(std::string_view kind);
 // The text of an effect whose Target opcode symbol is `name`; "" when the
 // effect gets no line. A name without a text writes "DESCRIBE %s\n" to the
 // "OPCODE" error file and gives "%s %d %d" (name, both parameters). An
-// immunity to an opcode the Target does not know ends the program.
+// immunity to an opcode the Target does not know gets no line, and a line
+// in the "ITM" error file says so.
 std::string effect_text(RulesContext& ctx, const std::string& item_name, const std::string& name,
                         const EffectRecord& effect);
 

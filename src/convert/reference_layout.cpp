@@ -45,10 +45,14 @@ void visit_entries(Patcher& file, const ReferenceSection& section,
 }  // namespace
 
 std::vector<ReferenceField> repeated_fields(uint32_t first, uint32_t step, int count,
-                                            const char* type) {
+                                            const char* type,
+                                            const std::vector<const char*>& names) {
   std::vector<ReferenceField> fields;
   fields.reserve(static_cast<size_t>(count));
-  for (int k = 0; k < count; ++k) fields.push_back({first + step * static_cast<uint32_t>(k), type});
+  for (int k = 0; k < count; ++k) {
+    const char* name = static_cast<size_t>(k) < names.size() ? names[k] : nullptr;
+    fields.push_back({first + step * static_cast<uint32_t>(k), type, name});
+  }
   return fields;
 }
 

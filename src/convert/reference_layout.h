@@ -31,9 +31,14 @@ namespace vexmoor {
 // The type of a strref field; every other type is a resource type.
 inline constexpr const char* kStrrefField = "strref";
 
+// A field's name says what it is in every version of the format: a reader
+// that lines up two versions matches fields by name (and unnamed ones by
+// type and offset), so a second layout of a format names the fields it
+// shares with the first the same way.
 struct ReferenceField {
   uint32_t offset;   // in the entry
   const char* type;  // "CRE", "WAV", ... or kStrrefField
+  const char* name = nullptr;
 };
 
 enum class SectionPlacement {
@@ -52,9 +57,11 @@ struct ReferenceSection {
   std::vector<ReferenceField> fields;
 };
 
-// `count` fields of one type at `first`, `first + step`, ...
+// `count` fields of one type at `first`, `first + step`, ..., named by
+// `names` when given (one name per field).
 std::vector<ReferenceField> repeated_fields(uint32_t first, uint32_t step, int count,
-                                            const char* type);
+                                            const char* type,
+                                            const std::vector<const char*>& names = {});
 
 // Fails unless the first eight bytes are `signature`, with `message`.
 void check_signature(const BytePatcher& file, const char* signature, const std::string& message);

@@ -10,6 +10,7 @@
 #include "convert/creature_record.h"
 #include "convert/npc_creature.h"
 #include "convert/readback.h"
+#include "convert/saved_game_v22.h"
 #include "convert/resource_patcher.h"
 #include "rules/naming.h"
 
@@ -192,9 +193,9 @@ Bytes familiar_block() {
 const std::vector<ReferenceSection>& saved_game_reference_sections() {
   using P = SectionPlacement;
   static const std::vector<ReferenceSection> sections = {
-      {"header", P::Header, 0, 0, 0, kHeaderExtent, {{kCurrentArea, "ARE"}}},
+      {"header", P::Header, 0, 0, 0, kHeaderExtent, {{kCurrentArea, "ARE", "current area"}}},
       {"non-party characters", P::Table, kNpcOffset, kNpcCount, 4, kNpcSize,
-       {{kNpcCreature, "CRE"}, {kNpcArea, "ARE"}}},
+       {{kNpcCreature, "CRE", "creature"}, {kNpcArea, "ARE", "area"}}},
   };
   return sections;
 }
@@ -219,6 +220,7 @@ void convert_saved_game(ConvertContext& ctx, const std::string&, const std::stri
     ResourcePatcher game(ctx, data, to_upper_latin1(source_name) + ".GAM");
     check_variants(game, ctx.source_variant(), ctx.target_variant());
     check_sections(game, saved_game_reference_sections());
+    if (ctx.writes_iwd2_formats()) check_saved_game_v22_sections(game);
     game.set_text(0, 8, kBg2Signature);
     game.resref(kCurrentArea, "ARE");
 
@@ -237,11 +239,16 @@ void convert_saved_game(ConvertContext& ctx, const std::string&, const std::stri
     }, creatures);
 
     ctx.out().log_and_print("Filesize is %d", static_cast<int>(source_size));
-    game.set_u8(kFormatByte, kFormatValue);
-    game.set_u32(kFamiliarOffset, source_size);
+    if (!ctx.writes_iwd2_formats()) {
+      game.set_u8(kFormatByte, kFormatValue);
+      game.set_u32(kFamiliarOffset, source_size);
+    }
   }
   // The patcher over the buffer is gone before the buffer grows.
-  data += familiar_block();
+  if (ctx.writes_iwd2_formats())
+    data = write_saved_game_v22(ctx, to_upper_latin1(source_name) + ".GAM", data, familiar_block());
+  else
+    data += familiar_block();
   save_converted_resource(ctx, kSavedGameName, "GAM", data);
 }
 

@@ -132,8 +132,10 @@ void apply_action_rule(ConvertContext& ctx, const IdsEntry& entry, Action& a) {
       break;
     case ActionChange::Movie:
       // Movies are carried over under their Target names when something
-      // links them; the script only needs the name.
-      a.string1 = target_name(ctx.rules, a.string1, rule.from);
+      // links them; the script only needs the name. A name no game could
+      // hold is the dispatcher's to refuse and report.
+      a.string1 = can_be_resource_name(a.string1) ? target_name(ctx.rules, a.string1, rule.from)
+                                                  : ctx.convert_resource(a.string1, rule.from);
       break;
     case ActionChange::Variables:
       a.string1 = convert_variable(ctx, a.string1);
@@ -163,7 +165,7 @@ void apply_action_rule(ConvertContext& ctx, const IdsEntry& entry, Action& a) {
 // Step after the objects: the Target's entry of the symbol decides; fails
 // where the Target cannot take the action.
 Action take_over(ConvertContext& ctx, const IdsEntry& source_entry, Action a,
-                 const std::string& path) {
+                 const std::string& place) {
   GameScripts target(ctx.common(), ctx.rules.ids, ctx.target());
   const IdsEntry* found = target.ids("ACTION").find_symbol(source_entry.symbol);
   if (found == nullptr) {
@@ -173,20 +175,31 @@ Action take_over(ConvertContext& ctx, const IdsEntry& source_entry, Action a,
       return a;
     }
     ctx.out().report_error("ACTION", "MUST SIMULATE %s (%s)\n", source_entry.symbol.c_str(),
-                           path.c_str());
+                           place.c_str());
     throw Failure("MUST SIMULATE");
   }
-  if (found->symbol != source_entry.symbol || found->parameters != source_entry.parameters) {
-    if (source_entry.symbol == "AddJournalEntry") {
-      a.id = found->number;
-      a.int1 = convert_strref(ctx.rules, a.int1);
-      a.int2 = kJournalEntryKind;
-      return a;
-    }
-    ctx.out().report_error("ACTION", "CLOSE %s\n", source_entry.symbol.c_str());
-    throw Failure("CLOSE");
+  SignatureFit fit = signature_fit(source_entry, *found);
+  if (source_entry.symbol == "AddJournalEntry") {
+    // The entry's text is a string of the Source's table wherever the
+    // Target has the action; a Target that takes the kind the Source does
+    // not gets the kind of a plain entry.
+    a.id = found->number;
+    a.int1 = convert_strref(ctx.rules, a.int1);
+    if (fit != SignatureFit::Same) a.int2 = kJournalEntryKind;
+    return a;
   }
-  a.id = found->number;
+  switch (fit) {
+    case SignatureFit::Same:
+      a.id = found->number;
+      break;
+    case SignatureFit::Widened:
+      a = widened_call(ctx, source_entry, *found, std::move(a));
+      break;
+    case SignatureFit::Other:
+      ctx.out().report_error("ACTION", "CLOSE %s (%s)\n", source_entry.symbol.c_str(),
+                             place.c_str());
+      throw Failure("CLOSE");
+  }
   apply_action_rule(ctx, source_entry, a);
   return a;
 }
@@ -207,7 +220,7 @@ Action stand_in(ConvertContext& ctx, const std::string& path, const Action& as_r
 }  // namespace
 
 std::vector<Action> convert_action(ConvertContext& ctx, const Action& as_read,
-                                   const std::string& path) {
+                                   const std::string& path, const std::string& place) {
   return ctx.common().timers.time_section("BCS action", [&]() -> std::vector<Action> {
     const IdsEntry* entry = nullptr;
     try {
@@ -232,7 +245,7 @@ std::vector<Action> convert_action(ConvertContext& ctx, const Action& as_read,
     // ActionOverride(X, A(Myself)) means X does A to itself.
     if (!a.actor.name.empty() && a.target == myself_object()) a.target = a.actor;
     try {
-      return {take_over(ctx, *entry, std::move(a), path)};
+      return {take_over(ctx, *entry, std::move(a), place)};
     } catch (const Failure& failure) {
       return {stand_in(ctx, path, as_read, failure.what())};
     }

@@ -35,8 +35,8 @@ struct LineKind<Trigger> {
     return parse_baf_triggers(game, parse, text);
   }
   static std::vector<Trigger> convert(ConvertContext& ctx, const Trigger& t,
-                                      const std::string& path) {
-    return convert_trigger(ctx, t, path);
+                                      const std::string& path, const std::string& place) {
+    return convert_trigger(ctx, t, path, place);
   }
 };
 
@@ -48,8 +48,8 @@ struct LineKind<Action> {
     return parse_baf_actions(game, parse, text);
   }
   static std::vector<Action> convert(ConvertContext& ctx, const Action& a,
-                                     const std::string& path) {
-    return convert_action(ctx, a, path);
+                                      const std::string& path, const std::string& place) {
+    return convert_action(ctx, a, path, place);
   }
 };
 
@@ -91,7 +91,7 @@ std::vector<Item> convert_line(ConvertContext& ctx, const std::string& line,
   std::vector<std::vector<Item>> each;
   each.reserve(parsed.size());
   try {
-    for (const Item& item : parsed) each.push_back(Kind::convert(ctx, item, path));
+    for (const Item& item : parsed) each.push_back(Kind::convert(ctx, item, path, context));
   } catch (const Failure& failure) {
     // The calls of the line converted before the failure go with it.
     ctx.out().report_error("DLG", Kind::kConvertReport, context.c_str(), text.c_str(),

@@ -111,20 +111,27 @@ void apply_trigger_rule(ConvertContext& ctx, const IdsEntry& entry, Trigger& t) 
 
 // Step after the object: the Target's entry of the symbol decides.
 std::vector<Trigger> take_over(ConvertContext& ctx, const IdsEntry& source_entry, Trigger t,
-                               const std::string& path) {
+                               const std::string& place) {
   GameScripts target(ctx.common(), ctx.rules.ids, ctx.target());
   const IdsEntry* found = target.ids("TRIGGER").find_symbol(source_entry.symbol);
   if (found == nullptr) {
     ctx.out().report_error("TRIGGER", "MUST SIMULATE %s (%s)\n", source_entry.symbol.c_str(),
-                           path.c_str());
+                           place.c_str());
     t.id = target_trigger_number(ctx.rules, "False");
     return {t};
   }
-  if (found->symbol != source_entry.symbol || found->parameters != source_entry.parameters) {
-    ctx.out().report_error("TRIGGER", "CLOSE %s\n", source_entry.symbol.c_str());
-    return {};
+  switch (signature_fit(source_entry, *found)) {
+    case SignatureFit::Same:
+      t.id = found->number;
+      break;
+    case SignatureFit::Widened:
+      t = widened_call(ctx, source_entry, *found, std::move(t));
+      break;
+    case SignatureFit::Other:
+      ctx.out().report_error("TRIGGER", "CLOSE %s (%s)\n", source_entry.symbol.c_str(),
+                             place.c_str());
+      return {};
   }
-  t.id = found->number;
   apply_trigger_rule(ctx, source_entry, t);
   return {t};
 }
@@ -154,7 +161,7 @@ void TriggerListJoiner::add(const Trigger& source, std::vector<Trigger> converte
 }
 
 std::vector<Trigger> convert_trigger(ConvertContext& ctx, const Trigger& as_read,
-                                     const std::string& path) {
+                                     const std::string& path, const std::string& place) {
   return ctx.common().timers.time_section("BCS trigger", [&]() -> std::vector<Trigger> {
     try {
       GameScripts source(ctx.common(), ctx.rules.ids, ctx.source());
@@ -162,7 +169,7 @@ std::vector<Trigger> convert_trigger(ConvertContext& ctx, const Trigger& as_read
       Trigger t = as_read;
       t.object = convert_object(ctx, as_read.object);
       try {
-        return take_over(ctx, entry, std::move(t), path);
+        return take_over(ctx, entry, std::move(t), place);
       } catch (const Failure& failure) {
         ctx.out().report_error("TRIGGER", "FAILED: %s: %s\n", source_text(ctx, as_read).c_str(),
                                failure.what());

@@ -10,7 +10,8 @@
 namespace vexmoor {
 
 // Converts Source store `source_name` and saves it as TARGET_NAME.STO. An
-// item for sale with a stock below 1 gets a stock of 1.
+// item for sale with a stock below 1 gets a stock of 1. The store is written
+// as "STORV9.0" when the Target takes IWD2's formats (store_v90.h).
 void convert_store(ConvertContext& ctx, const std::string& target_name,
                    const std::string& source_name);
 

@@ -56,7 +56,7 @@ std::string trimmed(std::string_view text) {
 
 const std::vector<ReferenceSection>& tileset_reference_sections() {
   static const std::vector<ReferenceSection> sections = {
-      {"overlay", SectionPlacement::Header, 0, 0, 0, kHeaderExtent, {{kTiles, "TIS"}}}};
+      {"overlay", SectionPlacement::Header, 0, 0, 0, kHeaderExtent, {{kTiles, "TIS", "tileset"}}}};
   return sections;
 }
 

@@ -23,11 +23,14 @@ const std::vector<ReferenceSection>& world_map_reference_sections() {
   using P = SectionPlacement;
   static const std::vector<ReferenceSection> sections = {
       {"map", P::Header, 0, 0, 0, kHeaderExtent,
-       {{0x10, "MOS"}, {0x24, kStrrefField}, {0x40, "BAM"}}},
-      {"areas", P::Table, kAreaOffset, kAreaCount, 4, kAreaSize, {{0x00, "ARE"}, {0x10, "ARE"}}},
+       {{0x10, "MOS", "background"}, {0x24, kStrrefField, "name"}, {0x40, "BAM", "icons"}}},
+      {"areas", P::Table, kAreaOffset, kAreaCount, 4, kAreaSize,
+       {{0x00, "ARE", "area"}, {0x10, "ARE", "loading area"}}},
       // The random-encounter areas of each link.
       {"links", P::Table, kLinkOffset, kLinkCount, 4, kLinkSize,
-       repeated_fields(0x2C, 8, kEncounterAreas, "ARE")},
+       repeated_fields(0x2C, 8, kEncounterAreas, "ARE",
+                       {"encounter area 1", "encounter area 2", "encounter area 3",
+                        "encounter area 4", "encounter area 5"})},
   };
   return sections;
 }

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/error.h"
+#include "common/format.h"
 #include "common/latin1.h"
 #include "driver/run_context.h"
 #include "rules/naming.h"
@@ -23,12 +24,40 @@ bool needs_escaping(const std::string& name) {
   return false;
 }
 
+// A resource type (upper case, as counted) rather than a rule category,
+// whose values are symbols and texts and may hold any character.
+bool is_resource_type(const std::string& type) { return type == to_upper_latin1(type); }
+
+// The name as one line can show it: bytes outside printable ASCII as \xNN.
+std::string printable(const std::string& name) {
+  std::string shown;
+  for (char c : name) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte >= 32 && byte <= 126)
+      shown += c;
+    else
+      shown += format("\\x%02X", byte);
+  }
+  return shown;
+}
+
 std::string pair_key(const std::string& upper, const std::string& type) {
   std::string key = upper;
   key += '\0';
   key += type;
   return key;
 }
+
+// The resource being converted, on the stack of holders for as long as it
+// lives: the one whose references are being followed is the innermost.
+struct Holding {
+  std::vector<Dispatcher::Holder>& holders;
+  Holding(std::vector<Dispatcher::Holder>& h, const std::string& name, const std::string& type)
+      : holders(h) {
+    holders.push_back({name, type});
+  }
+  ~Holding() { holders.pop_back(); }
+};
 
 // One request level for as long as it lives.
 struct Level {
@@ -77,6 +106,31 @@ void Dispatcher::set_converter(const std::string& key, TypeConverter converter) 
   converters_[key] = std::move(converter);
 }
 
+void Dispatcher::report_unusable(const std::string& what) {
+  Output& out = ctx_.common.out;
+  if (holders_.empty())
+    out.report_error("CONVERT", "%s cannot be a resource name: answered None\n", what.c_str());
+  else
+    out.report_error("CONVERT", "%8s.%s : %s cannot be a resource name: answered None\n",
+                     printable(holders_.back().name).c_str(), holders_.back().type.c_str(),
+                     what.c_str());
+}
+
+bool Dispatcher::refuse_unusable_name(const std::string& name, const std::string& upper,
+                                      const std::string& type) {
+  if (!is_resource_type(type) || can_be_resource_name(upper)) return false;
+  report_unusable("reference [" + printable(name) + "." + type + "]");
+  return true;
+}
+
+std::string Dispatcher::usable_answer(const std::string& name, const std::string& type,
+                                      const std::string& answer) {
+  if (!is_resource_type(type) || can_be_resource_name(answer)) return answer;
+  report_unusable("the rule for [" + printable(name) + "." + type + "] answers [" +
+                  printable(answer) + "], which");
+  return "None";
+}
+
 std::optional<std::string> Dispatcher::quick_answer(const std::string& name,
                                                     const std::string& upper,
                                                     const std::string& type) const {
@@ -108,7 +162,9 @@ std::string Dispatcher::convert_resource(const std::string& name, const std::str
   return nested([&] {
     return ctx_.common.timers.time_section(type, [&]() -> std::string {
       std::string upper = to_upper_latin1(name);
-      if (std::optional<std::string> answer = quick_answer(name, upper, type)) return *answer;
+      if (refuse_unusable_name(name, upper, type)) return std::string("None");
+      if (std::optional<std::string> answer = quick_answer(name, upper, type))
+        return usable_answer(name, type, *answer);
       return convert_new(name, upper, type, nullptr);
     });
   });
@@ -119,12 +175,13 @@ std::string Dispatcher::convert_requested(const std::string& name, const std::st
   return nested([&] {
     return ctx_.common.timers.time_section(type, [&]() -> std::string {
       std::string upper = to_upper_latin1(name);
+      if (refuse_unusable_name(name, upper, type)) return std::string("None");
       // The rule the brace entry added is what stops convert_resource here;
       // everything else that would answer without converting still does.
       if (needs_escaping(upper) || upper == "NONE" || upper == "*" || name.empty() ||
           started_.count(pair_key(upper, type)) != 0) {
         std::optional<std::string> answer = quick_answer(name, upper, type);
-        return answer ? *answer : convert_new(name, upper, type, nullptr);
+        return answer ? usable_answer(name, type, *answer) : convert_new(name, upper, type, nullptr);
       }
       return convert_new(name, upper, type, &fixed_target_name);
     });
@@ -134,6 +191,7 @@ std::string Dispatcher::convert_requested(const std::string& name, const std::st
 void Dispatcher::run_converter_directly(const std::string& key, const std::string& target_name,
                                         const std::string& source_name) {
   nested([&] {
+    Holding holding(holders_, source_name, key.substr(0, key.find('/')));
     run_converter(key, target_name, source_name);
     return 0;
   });
@@ -219,6 +277,7 @@ std::string Dispatcher::run_conversion(const Pending& conversion) {
       Output& out = ctx_.common.out;
       if (out.progress_enabled()) out.show_progress(converted_, conversion.name + "." + type);
     }
+    Holding holding(holders_, conversion.name, type);
     std::string result = dispatch(conversion.name, conversion.upper, type, conversion.new_name);
     ctx_.rules.rule_table.replace_rule(conversion.upper, type, result);
     return result;
@@ -260,7 +319,15 @@ void Dispatcher::run_converter(const std::string& key, const std::string& new_na
   // A Target name that could never be saved fails before the converter
   // follows the resource's own references: a failed conversion is tried
   // again at each reference, and would redo all of that every time.
-  target_override_path(convert.rules, new_name, key.substr(0, key.find('/')));
+  const std::string type = key.substr(0, key.find('/'));
+  target_override_path(convert.rules, new_name, type);
+  // What the converter saves of its type is what the resource became.
+  NameRecord& record = ctx_.rules.name_record;
+  record.begin_conversion(to_upper_latin1(name), type);
+  struct EndConversion {
+    NameRecord& record;
+    ~EndConversion() { record.end_conversion(); }
+  } end{record};
   found->second(convert, new_name, name);
 }
 

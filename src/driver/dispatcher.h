@@ -4,6 +4,12 @@
 // Every answer is memoised in the rule table, and a resource's Target name
 // is recorded there before its converter runs, so a reference back to a
 // resource that is being converted gets that name at once and cycles end.
+// A reference of a resource type whose name no game could hold (a path
+// separator, a drive colon, a quote, a control byte) is answered "None" at
+// once, with a line in "CONVERT" naming the resource that held it: it gets
+// no Target name, no link and no conversion. A rule answering a resource
+// with such a name is held to the same.
+//
 // The per-type converters are looked up in one table (`ConverterTable`);
 // a type whose converter does not exist yet fails with
 // "cannot convert TYPE: not yet supported" like any failing converter.
@@ -27,6 +33,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "convert/convert_context.h"
 #include "gamefiles/game_variant.h"
@@ -94,7 +101,25 @@ class Dispatcher : public ResourceConverter {
   // Conversions queued past the nesting bound and not yet run.
   size_t queued_conversions() const { return queued_.size(); }
 
+  // A resource whose conversion is in progress.
+  struct Holder {
+    std::string name, type;
+  };
+
  private:
+  // A reference of a resource type whose name no game could hold (a path
+  // separator, a drive colon, a quote, a byte outside printable ASCII):
+  // reported in "CONVERT" with the resource being converted, and answered
+  // "None" at once by the caller. Rule categories are never refused here.
+  bool refuse_unusable_name(const std::string& name, const std::string& upper,
+                            const std::string& type);
+  // The memoised or rule answer of a resource type, or "None" (reported
+  // like a refused name) when a rule answers with a name no game could hold.
+  std::string usable_answer(const std::string& name, const std::string& type,
+                            const std::string& answer);
+  // One "CONVERT" line: `what` cannot be a resource name, with the resource
+  // being converted when there is one.
+  void report_unusable(const std::string& what);
   std::string convert_new(const std::string& name, const std::string& upper,
                           const std::string& type, const std::string* fixed_target_name);
   std::string dispatch(const std::string& name, const std::string& upper,
@@ -133,6 +158,8 @@ class Dispatcher : public ResourceConverter {
   int depth_ = 0;  // requests in progress
   long converted_ = 0;  // conversions counted so far, for the progress line
   std::deque<Pending> queued_;
+  // The conversions in progress, outermost first.
+  std::vector<Holder> holders_;
 };
 
 }  // namespace vexmoor

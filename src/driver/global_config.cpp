@@ -16,6 +16,7 @@
 #include "driver/language_choice.h"
 #include "driver/run_context.h"
 #include "driver/settings_files.h"
+#include "driver/startup_checks.h"
 #include "driver/table_strrefs.h"
 #include "gamefiles/game.h"
 #include "rules/naming.h"
@@ -28,22 +29,10 @@ namespace vexmoor {
 namespace {
 
 constexpr const char* kBringbackFile = "vexmoor/bringback";
-// A file only a complete installation of the Source has on the hard disk.
-constexpr const char* kFullInstallFolder = "data";
-constexpr const char* kFullInstallArchive = "area2700.bif";
 
 [[noreturn]] void unknown_entry(RunContext& ctx, const std::string& key) {
   ctx.common.out.log_and_print("ERROR: unknown global configuration [%s]\n", key.c_str());
   throw ExitRequest(1);
-}
-
-void check_full_install(RunContext& ctx) {
-  const std::string& source = ctx.config.source_directory;
-  std::string data = path_in_game_folder(source, kFullInstallFolder);
-  if (file_size(path_in_game_folder(data, kFullInstallArchive)) > 0) return;
-  ctx.common.out.log_and_print("You did not make a full install of Baldur's Gate!\n\n");
-  ctx.common.out.log_and_print("Uninstall then re-install BG with a full install and try again.\n\n");
-  stop_at_startup_check(ctx);
 }
 
 void check_current_directory(RunContext& ctx, const std::string& target) {
@@ -71,9 +60,10 @@ void apply_source(RunContext& ctx, const std::string& directory) {
 
 void apply_target(RunContext& ctx, const std::string& directory) {
   ctx.config.target_directory = directory;
-  check_full_install(ctx);
+  stop_on_startup_problem(ctx, full_install_problem(ctx.config.source_variant,
+                                            ctx.config.source_directory, ctx.games.source));
   check_current_directory(ctx, directory);
-  check_target_patch_level(ctx);
+  stop_on_startup_problem(ctx, patch_level_problem(ctx.config.target_variant, "."));
   rewrite_target_settings(ctx);
   ask_rare_sounds_and_kits(ctx);
   install_companion_creatures(ctx);
@@ -91,6 +81,8 @@ void delete_files_in(const std::string& directory) {
 
 void copy_to_target_override(RunContext& ctx, const std::string& directory) {
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
+  // A game installed without an override folder gets one.
+  make_directories(override_folder);
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) <= 0) return;
     std::string dest = path_in_game_folder(override_folder, base_name(path));
@@ -101,6 +93,8 @@ void copy_to_target_override(RunContext& ctx, const std::string& directory) {
 }
 
 void copy_to_source_override(RunContext& ctx, const std::string& directory) {
+  // A game installed without an override folder gets one.
+  make_directories(path_in_game_folder(ctx.config.source_directory, "override"));
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) > 0) install_into_source_override(ctx, path, base_name(path));
   });
@@ -123,10 +117,26 @@ void backup_files_in(RunContext& ctx, const std::string& backup) {
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
   // What runs added (also earlier in this run) is not the user's.
   std::unordered_set<std::string> added = recorded_target_additions(kTargetAdditionsRecord);
+  // A game installed without an override folder has nothing there to keep.
+  if (!is_directory(override_folder)) {
+    out.log_only("No override folder in %s: nothing to back up there.\n",
+                 ctx.games.target.directory.c_str());
+    return;
+  }
   for_each_file_in(override_folder + "/", [&](const std::string& path) {
     if (file_size(path) <= 0 || added.count(to_upper_ascii(base_name(path)))) return;
     back_up_file_once(out, path, join_under(backup_override, base_name(path)));
   });
+}
+
+// "native" or "bg2"; any other value is an entry of the wrong form.
+void set_iwd2_formats(RunContext& ctx, const std::string& value) {
+  if (value == "native")
+    ctx.config.convert.iwd2_formats = Iwd2Formats::Native;
+  else if (value == "bg2")
+    ctx.config.convert.iwd2_formats = Iwd2Formats::Bg2;
+  else
+    unknown_entry(ctx, "iwd2.formats");
 }
 
 void convert_ai_scripts(RunContext& ctx, const std::vector<std::string>& scripts) {
@@ -181,6 +191,8 @@ const ListKey kListKeys[] = {
      [](RunContext& ctx, const auto& v) {
        ctx.config.convert.bringer_creature = load_file(ctx.common.out, v[0]);
      }},
+    {"iwd2.formats", Arity::One,
+     [](RunContext& ctx, const auto& v) { set_iwd2_formats(ctx, v[0]); }},
     {"blank.script.bcs", Arity::One,
      [](RunContext& ctx, const auto& v) { ctx.config.convert.blank_script = v[0]; }},
     {"tra.directory", Arity::One,
@@ -219,6 +231,12 @@ void apply_configuration_entry(RunContext& ctx, const Rule& entry) {
   } else {
     unknown_entry(ctx, rule_key(entry));
   }
+}
+
+void stop_on_startup_problem(RunContext& ctx, const std::string& problem) {
+  if (problem.empty()) return;
+  ctx.common.out.log_and_print_text(problem);
+  stop_at_startup_check(ctx);
 }
 
 void stop_at_startup_check(RunContext& ctx) {

@@ -50,5 +50,8 @@ void apply_configuration_entry(RunContext& ctx, const Rule& entry);
 // console only, one line of input (none is needed at the end of input), and
 // exit status 1.
 [[noreturn]] void stop_at_startup_check(RunContext& ctx);
+// Nothing for an empty problem; otherwise its text on the console and in
+// the log, then the end of a failed start-up check.
+void stop_on_startup_problem(RunContext& ctx, const std::string& problem);
 
 }  // namespace vexmoor

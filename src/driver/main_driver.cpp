@@ -31,7 +31,9 @@
 #include "common/options.h"
 #include "gamefiles/folder_lookup.h"
 #include "driver/batch_steps.h"
+#include "driver/data_location.h"
 #include "driver/global_config.h"
+#include "driver/init_command.h"
 #include "driver/run_context.h"
 #include "driver/source_override.h"
 #include "driver/stop_signals.h"
@@ -50,6 +52,8 @@ namespace {
 
 constexpr const char* kConfigurationSearchList[] = {"vexmoor"};
 constexpr const char* kNoConfiguration = "no configuration file specified";
+// The program's name as the user runs it.
+constexpr const char* kProgramName = "vexmoor";
 constexpr const char* kUsage =
     "\nusage: Vexmoor [options] [specific-resource-files-to-convert]\n\nOptions:\n";
 constexpr int kStoppedByError = 3;
@@ -58,6 +62,7 @@ struct CommandLine {
   std::string configuration;
   bool restore = false;    // --restore: put the Source back, convert nothing
   bool uninstall = false;  // --uninstall: put the Target back, convert nothing
+  std::optional<std::string> init;  // --init FOLDER: set up vexmoor/ here, convert nothing
 };
 
 // Command line: --cfg and the specific resources, last word first.
@@ -77,6 +82,9 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
        "\tput the Source back from what an interrupted run left, and convert nothing"},
       {"--uninstall", OptionSet{&line.uninstall},
        "\tput the Target back from its first backups, and convert nothing"},
+      {"--init", OptionString{[&](const std::string& folder) { line.init = folder; }},
+       "FOLDER\tset up vexmoor/ in this folder (the Target game's) for the Source game in "
+       "FOLDER, and convert nothing"},
   };
   parse_options(ctx.common, args, table,
                 [&](const std::string& word) {
@@ -169,6 +177,15 @@ void write_index(RunContext& ctx) {
   save_key(ctx.common, index, target_file("chitin.key"));
 }
 
+// The run's record of Target names, for the inspect tool's diff: in the
+// Target's data folder, written whole like the tables. Nothing takes it for
+// an original, and the next run writes it again, so it is not synced.
+void write_name_record(RunContext& ctx) {
+  const std::string record = kNameRecordPath;
+  make_directories(record.substr(0, record.rfind('/')));
+  write_file_replacing(record, ctx.rules.name_record.text(), Durability::Unsynced);
+}
+
 struct TargetFileStep {
   const char* label;  // the timed section
   void (*write)(RunContext& ctx);
@@ -178,6 +195,7 @@ constexpr TargetFileStep kTargetFileSteps[] = {
     {"DIALOG.TLK", write_dialog},
     {"DIALOGF.TLK", write_female_dialog},
     {"CHITIN.KEY", write_index},
+    {"NAMES.TSV", write_name_record},
 };
 constexpr size_t kTargetFileStepCount = std::size(kTargetFileSteps);
 
@@ -202,8 +220,22 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args, FinishProg
   out.log_and_print("\t\tVexmoor (Beta v%d)\n\n", kProgramVersion);
   CommandLine line = read_command_line(ctx, args);
 
+  if (line.init) {
+    init_command(ctx, *line.init, program_file(args.empty() ? std::string() : args.front()));
+    return;
+  }
+
   out.log_and_print("\n*** Reading Global Configuration ***\n");
-  std::vector<Rule> entries = parse_rule_file(ctx.common, line.configuration);
+  std::vector<Rule> entries;
+  try {
+    entries = parse_rule_file(ctx.common, line.configuration);
+  } catch (const Failure& failure) {
+    // A first run has no configuration yet: say how to make one.
+    if (line.configuration != default_configuration_file(kProgramName) ||
+        file_exists(line.configuration))
+      throw;
+    throw Failure(std::string(failure.what()) + "\n" + kMakeConfigurationHint);
+  }
   out.parse_errors_to_console = false;
   if (line.restore || line.uninstall) {
     // The undo commands read the configuration's folders and apply nothing.

@@ -14,17 +14,18 @@ namespace vexmoor {
 
 namespace {
 
-constexpr const char* kSettingsFileName = "baldur.ini";
+constexpr const char* kSourceSettingsFileName = "baldur.ini";
 constexpr std::string_view kAccelerationKey = "3D Acceleration=";
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equals_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
-void rewrite_settings_file(RunContext& ctx, const std::string& directory, const char* backup_name,
+void rewrite_settings_file(RunContext& ctx, const std::string& directory, const char* file_name,
+                           const char* backup_name,
                            std::string (*rewrite_line)(std::string_view, const std::string&)) {
   Output& out = ctx.common.out;
-  std::string ini = path_in_game_folder(directory, kSettingsFileName);
+  std::string ini = path_in_game_folder(directory, file_name);
   std::string backup = join_under(kBackupDirectory, backup_name);
   make_directories(kBackupDirectory);
   Bytes text = load_file(out, ini);
@@ -72,28 +73,30 @@ std::string target_settings_line(std::string_view line, const std::string&) {
 
 void rewrite_source_settings(RunContext& ctx) {
   ctx.common.out.log_and_print("Parsing baldur.ini in BG1 directory...\n");
-  rewrite_settings_file(ctx, ctx.config.source_directory, "BG1baldur.ini", source_settings_line);
+  rewrite_settings_file(ctx, ctx.config.source_directory, kSourceSettingsFileName, "BG1baldur.ini",
+                        source_settings_line);
+}
+
+const TargetSettingsFile& target_settings_file(GameVariant target_variant) {
+  static const TargetSettingsFile kBaldursGate{"baldur.ini", "BG2baldur.ini",
+                                               "Parsing baldur.ini in BGII directory...\n", true};
+  static const TargetSettingsFile kIcewindDale{"icewind2.ini", "IWD2icewind2.ini",
+                                               "Parsing icewind2.ini in IWD2 directory...\n", false};
+  return target_variant == GameVariant::IWD2 ? kIcewindDale : kBaldursGate;
 }
 
 void rewrite_target_settings(RunContext& ctx) {
-  ctx.common.out.log_and_print("Parsing baldur.ini in BGII directory...\n");
-  rewrite_settings_file(ctx, ctx.config.target_directory, "BG2baldur.ini", target_settings_line);
-}
-
-void check_target_patch_level(RunContext& ctx) {
-  if (is_recognised_executable_size(file_size(path_in_game_folder(".", kExecutableName)))) return;
-  Output& out = ctx.common.out;
-  out.log_and_print("You haven't patched your game yet!\n\n");
-  out.log_and_print("Here are the URL's to the various patches for SoA or SoA + ToB.\n\n");
-  for (size_t i = 0; i < kPatchDownloads.size(); ++i) {
-    if (i == 0) out.log_and_print("SoA Only:\n\n");
-    if (i == 2) out.log_and_print("SoA + ToB:\n\n");
-    const PatchDownload& patch = kPatchDownloads[i];
-    // Each pair of addresses ends with an empty line, except the last.
-    const char* end = (i == 1) ? "\n\n" : "\n";
-    out.log_and_print("%s%s%s%s", patch.label, kPatchHost, patch.path, end);
+  const TargetSettingsFile& settings = target_settings_file(ctx.config.target_variant);
+  const std::string& directory = ctx.config.target_directory;
+  if (!settings.required && file_size(path_in_game_folder(directory, settings.name)) <= 0) {
+    // The game writes the file on its first start; without it there is
+    // nothing to turn off.
+    ctx.common.out.log_only("No %s in %s: the Target's settings are left as they are.\n",
+                            settings.name, directory.c_str());
+    return;
   }
-  stop_at_startup_check(ctx);
+  ctx.common.out.log_and_print(settings.message);
+  rewrite_settings_file(ctx, directory, settings.name, settings.backup_name, target_settings_line);
 }
 
 }  // namespace vexmoor

@@ -1,18 +1,20 @@
-// The two games' settings files and the Target patch-level check, run while
+// The two games' settings files, rewritten while
 // the configuration keys "source" and "target" are applied.
 //
-// Each "baldur.ini" is backed up under "vexmoor/backup/" and rewritten line
-// by line: the Source's CD lines are pointed at the Source directory (so the
-// Source game finds every archive on the hard disk), and the Target's 3D
-// acceleration is turned off. The patch-level check recognises the patched
-// BGMain.exe builds by their exact size and sends the user to the patches
-// otherwise.
+// Each settings file ("baldur.ini"; "icewind2.ini" for an IWD2 Target) is
+// backed up under "vexmoor/backup/" and rewritten line by line: the Source's
+// CD lines are pointed at the Source directory (so the Source game finds
+// every archive on the hard disk), and the Target's 3D acceleration is
+// turned off. The patched BGMain.exe builds are recognised by their exact
+// size (the patch-level check itself is in startup_checks.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "gamefiles/game_variant.h"
 
 namespace vexmoor {
 
@@ -59,11 +61,21 @@ std::string target_settings_line(std::string_view line, const std::string& targe
 
 // Key "source": backs up and rewrites the Source "baldur.ini".
 void rewrite_source_settings(RunContext& ctx);
-// Key "target": the same for the Target "baldur.ini".
+// The Target's settings file: "baldur.ini" for BG2 (required), "icewind2.ini"
+// for IWD2 (the game writes it on its first start, so it may be missing).
+struct TargetSettingsFile {
+  const char* name;
+  const char* backup_name;  // under kBackupDirectory
+  const char* message;      // printed before the rewrite
+  bool required;
+};
+const TargetSettingsFile& target_settings_file(GameVariant target_variant);
+
+// Key "target": the same for the Target's settings file, turning off 3D
+// acceleration where the file has that key (a file without it is written
+// back unchanged). A missing file that is not required gets one log line
+// and nothing changes.
 void rewrite_target_settings(RunContext& ctx);
 
-// Key "target": nothing when the current directory's BGMain.exe has a
-// recognised size; otherwise the patch addresses, "Press ENTER" and exit 1.
-void check_target_patch_level(RunContext& ctx);
 
 }  // namespace vexmoor

@@ -88,6 +88,7 @@ void convert_table_strrefs(RunContext& ctx, const std::string& table) {
   std::string text = translate_table_strrefs(
       source.contents, [&rules](int32_t strref) { return convert_strref(rules, strref); });
   save_target_resource(rules, table, "2DA", text);
+  ctx.rules.name_record.add(NameRecordRow{upper, "2DA", table});
 }
 
 }  // namespace vexmoor

@@ -12,6 +12,7 @@
 #include "driver/settings_files.h"
 #include "driver/source_override.h"
 #include "gamefiles/folder_lookup.h"
+#include "gamefiles/game_variant.h"
 #include "rules/naming.h"
 
 namespace vexmoor {
@@ -142,7 +143,14 @@ void uninstall_command(RunContext& ctx, const std::vector<Rule>& configuration) 
   if (file_size(target_file("dialogf.tlk")) > 0)
     need("dialogf.tlk", join_under(backup, "dialogf.tlk"));
   need("chitin.key", join_under(backup, "chitin.key"));
-  need("baldur.ini", join_under(kProgramBackups, "BG2baldur.ini"));
+  // The settings file of the configured Target; an IWD2 Target that had
+  // none was not changed and has no backup to put back.
+  GameVariant variant = GameVariant::BG2;
+  std::string configured_variant = configured_value(configuration, "target.variant");
+  if (!configured_variant.empty()) variant = variant_of_text(configured_variant);
+  const TargetSettingsFile& settings = target_settings_file(variant);
+  std::string settings_backup = join_under(kProgramBackups, settings.backup_name);
+  if (settings.required || file_size(settings_backup) > 0) need(settings.name, settings_backup);
   std::string executable = join_under(kProgramBackups, "bgmain.exe");
   // Only a run that patched the executable saved it first.
   if (file_size(executable) > 0) files.push_back({executable, target_file(kExecutableName)});

@@ -127,6 +127,27 @@ std::optional<std::string> find_in_folder(Game& game, const std::string& folder,
 
 }  // namespace
 
+std::optional<std::string> find_archive_file(Output* log, Game& game,
+                                             const std::string& archive_path) {
+  for (const std::string& cd : game.cd_paths) {
+    if (log) log->log_only("BIFF may be in hard-drive CD-path [%s]\n", (cd + "/" + archive_path).c_str());
+    if (auto path = game.folders.resolve_nonempty_file(cd, archive_path)) return path;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> first_missing_archive(Game& game) {
+  for (size_t i = 0; i < game.key.biffs.size(); ++i) {
+    std::string archive = game.key.biffs[i].file_name;
+    for (char& ch : archive)
+      if (ch == ':' || ch == '\\') ch = '/';
+    if (find_archive_file(nullptr, game, archive)) continue;
+    if (game.folders.resolve_nonempty_file(game.directory, archive)) continue;
+    return archive;
+  }
+  return std::nullopt;
+}
+
 Biff& open_archive(Common& common, Game& game, const std::string& archive_path) {
   auto cached = game.biff_cache.find(archive_path);
   if (cached != game.biff_cache.end()) return *cached->second;
@@ -138,12 +159,7 @@ Biff& open_archive(Common& common, Game& game, const std::string& archive_path) 
   // conversion names the other installation's archives relative to this
   // one. They are only ever read.
 
-  std::optional<std::string> path;
-  for (const std::string& cd : game.cd_paths) {
-    std::string candidate = cd + "/" + archive_path;
-    common.out.log_only("BIFF may be in hard-drive CD-path [%s]\n", candidate.c_str());
-    if ((path = game.folders.resolve_nonempty_file(cd, archive_path))) break;
-  }
+  std::optional<std::string> path = find_archive_file(&common.out, game, archive_path);
   if (!path) path = game.folders.resolve(game.directory, archive_path);
   if (!path) path = game.directory + "/" + archive_path;
   std::unique_ptr<Biff> biff;

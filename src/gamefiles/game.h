@@ -130,6 +130,15 @@ LoadedResource load_resource(Common& common, GameSet& games, Game& game, std::st
 // later requests for the archive fail with the same message at once, without
 // trying again or printing anything.
 Biff& open_archive(Common& common, Game& game, const std::string& archive_path);
+// The archive file of an index path in the first CD folder that holds it
+// (not empty), logging each folder tried when `log` is given; nullopt when
+// no CD folder does.
+std::optional<std::string> find_archive_file(Output* log, Game& game,
+                                             const std::string& archive_path);
+// The first archive the index names (as an index path, "data/AREA000A.bif")
+// that is neither in a CD folder nor in the game folder, or nullopt when
+// every one is there and not empty.
+std::optional<std::string> first_missing_archive(Game& game);
 
 // Whether the index or the override folder has the resource, without
 // reading it or printing anything.

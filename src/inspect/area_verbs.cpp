@@ -6,6 +6,8 @@
 //   area GAMEDIR NAME.ARE|NAME.WED
 //   game GAMEDIR FILE.GAM|FILE.WMP|NAME.STO
 //
+// Areas, stores and saved games are read in BG2's forms and in IWD2's own
+// ("AREAV9.1", "STORV9.0", "GAMEV2.2"), told apart by their signature.
 // The first line names the resource, its signature and its size. A word
 // with a path separator is read as a file; any other is a resource of the
 // game. The listing is the reference reader's, built on the converters' own

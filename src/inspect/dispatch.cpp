@@ -6,7 +6,7 @@ namespace vexmoor::inspect {
 
 std::vector<Verb> all_verbs() {
   std::vector<Verb> verbs = game_verbs();
-  for (auto group : {script_verbs, area_verbs, creature_verbs, item_verbs})
+  for (auto group : {script_verbs, area_verbs, creature_verbs, item_verbs, diff_verbs})
     for (Verb& verb : group()) verbs.push_back(std::move(verb));
   return verbs;
 }

@@ -14,6 +14,7 @@
 #include "common/parse_context.h"
 #include "dialogue/dialogue.h"
 #include "gamefiles/game.h"
+#include "inspect/dialogue_text.h"
 #include "inspect/verb_support.h"
 #include "inspect/verbs.h"
 #include "scripts/baf_parser.h"
@@ -92,7 +93,11 @@ Verb decompile_verb() {
       IdsCache cache;
       GameScripts scripts(v.common, cache, game);
       std::string text;
-      print_baf(scripts, text, script, false);
+      try {
+        print_baf(scripts, text, script, false);
+      } catch (const Failure& failure) {
+        throw Failure(format("%s.BCS: %s", to_upper_latin1(*name).c_str(), failure.what()));
+      }
       out << text;
       return 0;
     });
@@ -144,15 +149,6 @@ std::string value_text(const Game& game, const StringValue& value) {
   if (const StrRef* r = std::get_if<StrRef>(&value)) return describe_strref(game.dialog, r->strref);
   if (const LocalString* s = std::get_if<LocalString>(&value)) return "~" + s->spec.text + "~";
   return format("@%d", std::get<TranslationRef>(value).number);
-}
-
-const char* journal_kind_name(JournalKind kind) {
-  switch (kind) {
-    case JournalKind::Plain: return "journal";
-    case JournalKind::Solved: return "journal (solved)";
-    case JournalKind::Unsolved: return "journal (unsolved)";
-  }
-  return "journal";
 }
 
 std::string dialogue_listing(const Game& game, const Dialogue& d) {

@@ -30,6 +30,8 @@ std::vector<Verb> area_verbs();
 std::vector<Verb> creature_verbs();
 // item, spell.
 std::vector<Verb> item_verbs();
+// diff.
+std::vector<Verb> diff_verbs();
 // Every verb, in the order shown in the usage.
 std::vector<Verb> all_verbs();
 

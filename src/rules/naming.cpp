@@ -155,6 +155,14 @@ std::string override_folder(Game& game) {
 
 }  // namespace
 
+bool can_be_resource_name(std::string_view name) {
+  for (char c : name) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte > 126 || c == '"' || c == '\\' || c == '/' || c == ':') return false;
+  }
+  return true;
+}
+
 std::string target_name(NamingState& naming, Output& out, GameVariant source_variant,
                         GameVariant target_variant, std::string_view name, std::string_view type) {
   std::string upper = to_upper_latin1(name);
@@ -189,7 +197,8 @@ void link_source_resource(RulesContext& ctx, const std::string& target_name,
                           const std::string& source_name, const std::string& type) {
   // The Target's own resource of that name is used as it is.
   if (lookup_resource(ctx.target().key, target_name, type) != nullptr) return;
-  ctx.rules.link_queue.add(LinkRequest{target_name, source_name, type});
+  if (ctx.rules.link_queue.add(LinkRequest{target_name, source_name, type}))
+    ctx.rules.name_record.add(NameRecordRow{to_upper_latin1(source_name), type, target_name});
 }
 
 std::string path_up_to_root(std::string_view directory) {
@@ -335,7 +344,9 @@ std::string prepared_override_path(RulesContext& ctx, const std::string& name,
 // look-ups after thousands of saves do not list the folder again each time,
 // and counts the save: a run stopped later must still write the string
 // tables and the index that the saved file refers to.
-void note_saved(RulesContext& ctx, const std::string& path, bool existed) {
+void note_saved(RulesContext& ctx, const std::string& path, bool existed, const std::string& name,
+                const std::string& type) {
+  ctx.rules.name_record.note_saved(name, type);
   size_t slash = path.rfind('/');
   ctx.target().folders.note_written(path.substr(0, slash), path.substr(slash + 1));
   ++ctx.target().saved_override_files;
@@ -352,7 +363,7 @@ void save_target_resource(RulesContext& ctx, const std::string& name, const std:
   // a file.
   bool existed = ctx.common.timers.time_nested(
       "saving files", [&] { return write_file_replacing(path, bytes, Durability::Unsynced); });
-  note_saved(ctx, path, existed);
+  note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
                                static_cast<int>(bytes.size()));
 }
@@ -365,7 +376,7 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
   writer(contents);
   bool existed = ctx.common.timers.time_nested(
       "saving files", [&] { return write_file_replacing(path, contents, Durability::Unsynced); });
-  note_saved(ctx, path, existed);
+  note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());
 }
 

@@ -25,6 +25,10 @@
 
 namespace vexmoor {
 
+// Whether a game could hold `name` as a resource name: no path separator,
+// drive colon or double quote, and printable ASCII only.
+bool can_be_resource_name(std::string_view name);
+
 // The Target name of Source resource (name, type), chosen on the first call
 // and remembered ("WED" shares the names of "ARE"). A collision that cannot
 // be resolved fails with "collide!". A new area name writes

@@ -86,6 +86,43 @@ class LinkQueue {
   std::unordered_set<std::string> seen_;
 };
 
+// The run's record of Target names: one row per Source resource that the
+// run converted (under the name its converter saved it as) or linked into
+// the Target index, in the order they were made. A row is kept once per
+// (Source name, type); the first one stands.
+struct NameRecordRow {
+  std::string source_name;  // upper case
+  std::string type;
+  std::string target_name;
+  bool operator==(const NameRecordRow&) const = default;
+};
+
+// Where a run writes its record, in the Target folder.
+inline constexpr const char* kNameRecordPath = "vexmoor/names.tsv";
+
+class NameRecord {
+ public:
+  // Between these two calls the converter of Source resource (name, type)
+  // runs; conversions nest, the innermost is the one in progress.
+  void begin_conversion(std::string source_name, std::string type);
+  void end_conversion();
+  // A Target resource was saved: a row for the conversion in progress when
+  // it is of that conversion's type (a converter saves its own resource;
+  // whatever else it writes is not a conversion of it).
+  void note_saved(const std::string& target_name, const std::string& type);
+  // False when (Source name, type) has a row already.
+  bool add(NameRecordRow row);
+
+  const std::vector<NameRecordRow>& rows() const { return rows_; }
+  // "SOURCE<TAB>TYPE<TAB>TARGET\n" per row.
+  std::string text() const;
+
+ private:
+  std::vector<NameRecordRow> rows_;
+  std::unordered_set<std::string> seen_;
+  std::vector<std::pair<std::string, std::string>> in_progress_;  // (Source name, type)
+};
+
 struct RuleState {
   RuleState() {
     animation_conversions.reserve(31);
@@ -111,6 +148,7 @@ struct RuleState {
 
   NamingState naming;
   LinkQueue link_queue;
+  NameRecord name_record;
 
   // Read on the first question about spell limits, then kept.
   std::optional<SpellLimits> spell_limits;

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "common/error.h"
-#include "gamefiles/not_found.h"
 #include "rules/translate_strings.h"
 #include "scripts/ids_cache.h"
 
@@ -52,11 +51,15 @@ const OpcodeReference* reference_of(std::string_view symbol) {
   return nullptr;
 }
 
-[[noreturn]] void unknown_opcode(RulesContext& ctx, const std::string& container,
-                                 uint16_t opcode) {
-  ctx.common.out.log_and_print("ERROR: OPCODE UNKNOWN %ld (convert_eff %s)\n",
-                               static_cast<long>(opcode), container.c_str());
-  throw ExitRequest(1);
+// An effect the Target cannot carry is left out of its container, with a
+// rule line the user completes with the Target symbol (or None, to leave it
+// out on purpose) and copies into a rule file. `source_symbol` is the
+// opcode's SRCOP symbol, or its number when SRCOP has none.
+std::vector<EffectRecord> left_out(RulesContext& ctx, const std::string& container,
+                                   const std::string& source_symbol) {
+  ctx.common.out.report_error("OPCODE", "~%s.srcop~ [ ~~ ] // left out of %s\n",
+                              source_symbol.c_str(), container.c_str());
+  return {};
 }
 
 // The converted reference, or the placeholder of its type when the
@@ -120,22 +123,17 @@ void write_effect_record(Bytes& data, size_t offset, const EffectRecord& effect)
 
 std::vector<EffectRecord> convert_effect(RulesContext& ctx, const std::string& container,
                                          const EffectRecord& effect) {
-  const IdsEntry* source_entry = nullptr;
-  try {
-    source_entry = &ids_entry_of_number(ctx.common, ctx.ids, ctx.source(), "SRCOP", effect.opcode);
-  } catch (const NotFound&) {
-    unknown_opcode(ctx, container, effect.opcode);
-  }
-  std::string answer = ctx.convert_resource(source_entry->symbol, "srcop");
-  const IdsEntry* target_entry = nullptr;
-  try {
-    target_entry = &ids_entry_of_symbol(ctx.common, ctx.ids, ctx.target(), "TARGOP", answer);
-  } catch (const NotFound&) {
-    unknown_opcode(ctx, container, effect.opcode);
-  }
+  const std::string source_symbol =
+      ids_symbol_of_number(ctx.common, ctx.ids, ctx.source(), "SRCOP", effect.opcode);
+  std::string answer = ctx.convert_resource(source_symbol, "srcop");
+  if (answer == "None") return {};
+  // A missing or damaged opcode file fails the container: it is no fact
+  // about this effect.
+  const IdsEntry* target_entry =
+      get_ids(ctx.common, ctx.ids, ctx.target(), "TARGOP").find_symbol(answer);
   // An opcode field holds 16 bits; a larger Target number is no opcode.
-  if (target_entry->number < 0 || target_entry->number > 0xFFFF)
-    unknown_opcode(ctx, container, effect.opcode);
+  if (target_entry == nullptr || target_entry->number < 0 || target_entry->number > 0xFFFF)
+    return left_out(ctx, container, source_symbol);
 
   EffectRecord converted = effect;
   converted.opcode = static_cast<uint16_t>(target_entry->number);

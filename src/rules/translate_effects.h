@@ -3,8 +3,9 @@
 // An effect's opcode is translated through the pseudo identifier files
 // SRCOP and TARGOP; then, by the Target opcode's symbol, the one field that
 // names a resource or a string is converted like any other reference. An
-// opcode that either game does not know ends the program: a wrong opcode
-// would silently turn an effect into another one.
+// effect whose opcode has no Target counterpart is left out of its
+// container (a wrong opcode would silently turn it into another effect),
+// with a rule line in the "OPCODE" error file for the user to complete.
 #pragma once
 
 #include <compare>
@@ -58,12 +59,13 @@ EffectRecord read_effect_record(std::string_view data, size_t offset);
 void write_effect_record(Bytes& data, size_t offset, const EffectRecord& effect);
 
 // The converted effect of container `container` (named in messages), as a
-// sequence of zero or one effects. An opcode without a Source symbol or
-// whose answer the Target lacks logs
-// "ERROR: OPCODE UNKNOWN %ld (convert_eff %s)\n" and ends the program with
-// status 1. An opcode with no reference to convert writes a "VERIFY" line
-// to the "OPCODE" error file. A reference whose conversion fails becomes
-// "10KEG" for a creature and "None" for anything else.
+// sequence of zero or one effects. The opcode's SRCOP symbol (its number
+// when there is none) is asked as "srcop"; an answer of "None" leaves the
+// effect out silently, an answer the Target's TARGOP lacks leaves it out
+// with "~SYMBOL.srcop~ [ ~~ ] // left out of CONTAINER" in the "OPCODE"
+// error file. An opcode with no reference to convert writes a "VERIFY" line
+// there. A reference whose conversion fails becomes "10KEG" for a creature
+// and "None" for anything else.
 std::vector<EffectRecord> convert_effect(RulesContext& ctx, const std::string& container,
                                          const EffectRecord& effect);
 

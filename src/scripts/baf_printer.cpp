@@ -42,13 +42,86 @@ bool is_strref_parameter(const IdsParameter& p) {
          equals_ignoring_case(p.param_name, "STRINGREF");
 }
 
+// Where a symbol stands in script source: an integer argument, a bracket
+// item, or an OBJECT function.
+enum class SymbolUse { Integer, Bracket, Function };
+
+// Whether the source reader reads `symbol` as one symbol in that place: a
+// word (a letter, then letters, digits, '_', '#' and '-') that is no
+// keyword. ANYONE is a symbol only as an argument: in a bracket it is 0, and
+// it takes no parentheses.
+bool is_source_word(std::string_view symbol, SymbolUse use) {
+  if (symbol.empty() || !is_ascii_letter(symbol[0])) return false;
+  for (char c : symbol)
+    if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '_' && c != '#' && c != '-') return false;
+  for (const char* keyword : {"IF", "THEN", "END", "RESPONSE", "ACTIONOVERRIDE"})
+    if (equals_ignoring_case(symbol, keyword)) return false;
+  return use == SymbolUse::Integer || !equals_ignoring_case(symbol, "ANYONE");
+}
+
+// A symbol of the table for `number` that the source reader takes back to
+// `number` (a source word whose look-up in the file gives this number, not
+// another entry of the same name); nullptr when the file has none, so that
+// what is printed always reads back to the same value.
+const std::string* symbol_reading_back(const IdsTable& table, int32_t number, SymbolUse use) {
+  auto reads_back = [&](const IdsEntry* e) {
+    if (!is_source_word(e->symbol, use)) return false;
+    const IdsEntry* read = table.find_symbol(e->symbol);
+    return read != nullptr && read->number == number;
+  };
+  const IdsEntry* last = table.find_number(number);
+  if (last == nullptr) return nullptr;
+  if (reads_back(last)) return &last->symbol;
+  for (const IdsEntry* e : table.find_all_number(number))
+    if (reads_back(e)) return &e->symbol;
+  return nullptr;
+}
+
+// The symbol that reads back as the value, else the value in decimal (which
+// integer arguments and bracket items take as it is).
+std::string value_text(const IdsTable* table, int32_t value, SymbolUse use) {
+  if (table != nullptr)
+    if (const std::string* symbol = symbol_reading_back(*table, value, use)) return *symbol;
+  return format("%d", value);
+}
+
+// Whether the reader, taking the parameters `read`, makes of the values
+// printed for `printed` the same record: the same kinds, and numbers named
+// by the same files.
+bool reads_alike(const std::vector<IdsParameter>& read, const std::vector<IdsParameter>& printed) {
+  if (read.size() != printed.size()) return false;
+  for (size_t i = 0; i < read.size(); ++i)
+    if (read[i].param_type != printed[i].param_type ||
+        !equals_ignoring_case(read[i].param_ids, printed[i].param_ids))
+      return false;
+  return true;
+}
+
+// The name under which the call of `entry` is written: its own symbol, or
+// another of its number, that the reader takes back to an entry like it.
+// The reader takes a name to the last entry of that name, so a name given
+// to several entries (or one that is no source word) may read as another;
+// when every name of the number does, the call cannot be written.
+const std::string& call_symbol(ScriptGame& game, const char* file, const char* kind,
+                               const IdsEntry& entry) {
+  const IdsTable& table = game.ids(file);
+  auto reads_back = [&](const IdsEntry& e) {
+    if (!is_source_word(e.symbol, SymbolUse::Function)) return false;
+    const IdsEntry* read = table.find_symbol(e.symbol);
+    return read != nullptr && read->number == entry.number &&
+           reads_alike(read->parameters, entry.parameters);
+  };
+  if (reads_back(entry)) return entry.symbol;
+  for (const IdsEntry* e : table.find_all_number(entry.number))
+    if (reads_back(*e)) return e->symbol;
+  throw Failure(format("%s %s (0x%x) has no name in %s.IDS that reads back as it", kind,
+                       entry.symbol.c_str(), static_cast<uint32_t>(entry.number), file));
+}
+
 std::string number_text(ScriptGame& game, const IdsParameter& p, int32_t value,
                         const StrrefPrinter* strrefs) {
-  if (!p.param_ids.empty()) {
-    if (const IdsTable* table = game.optional_ids(p.param_ids))
-      return symbol_of_number(*table, value);
-    return format("%d", value);
-  }
+  if (!p.param_ids.empty())
+    return value_text(game.optional_ids(p.param_ids), value, SymbolUse::Integer);
   if (strrefs && is_strref_parameter(p)) return (*strrefs)(value);
   return format("%d", value);
 }
@@ -147,7 +220,8 @@ std::string action_comment(ScriptGame& game, const IdsEntry& entry, const Action
 std::string trigger_line(ScriptGame& game, const Trigger& t, bool comments,
                          const StrrefPrinter* strrefs, const IdsEntry& entry) {
   std::string line = t.negated ? "!" : "";
-  line += entry.symbol + "(" + arguments_text(game, entry, trigger_arguments(t), strrefs) + ")";
+  line += call_symbol(game, "TRIGGER", "trigger", entry);
+  line += "(" + arguments_text(game, entry, trigger_arguments(t), strrefs) + ")";
   if (comments) line += trigger_comment(game, entry, t);
   line += '\n';
   return line;
@@ -157,9 +231,10 @@ std::string action_line(ScriptGame& game, const Action& a, bool comments,
                         const StrrefPrinter* strrefs) {
   const IdsEntry& entry = resolve_action(game, a);
   std::string line;
-  bool override_actor = object_is_set(a.actor);
+  bool override_actor = object_prints(game, a.actor);
   if (override_actor) line += "ActionOverride(" + object_source(game, a.actor) + ",";
-  line += entry.symbol + "(" + arguments_text(game, entry, action_arguments(a), strrefs) + ")";
+  line += call_symbol(game, "ACTION", "action", entry);
+  line += "(" + arguments_text(game, entry, action_arguments(a), strrefs) + ")";
   if (override_actor) line += ')';
   if (comments) line += action_comment(game, entry, a);
   line += '\n';
@@ -188,6 +263,15 @@ const IdsEntry& resolve_action(ScriptGame& game, const Action& a) {
   return resolve(game, "ACTION", "action", a.id, a.string1, a.string2);
 }
 
+bool object_prints(ScriptGame& game, const ObjectSpec& o) {
+  if (!object_is_set(o)) return false;
+  // Only a game with subraces writes the subrace.
+  if (game.has_subrace() || o.subrace == 0) return true;
+  ObjectSpec without = o;
+  without.subrace = 0;
+  return object_is_set(without);
+}
+
 std::string object_source(ScriptGame& game, const ObjectSpec& o) {
   bool has_subrace = game.has_subrace();
   int count = specifier_count(has_subrace);
@@ -201,17 +285,25 @@ std::string object_source(ScriptGame& game, const ObjectSpec& o) {
       if (i > 0) text += '.';
       int32_t value = specifier_at(o, has_subrace, i);
       text += value == 0 ? std::string("0")
-                         : ids_symbol_of_number(game, specifier_file_name(has_subrace, i), value);
+                         : value_text(game.optional_ids(specifier_file_name(has_subrace, i)),
+                                      value, SymbolUse::Bracket);
     }
     text += ']';
   } else if (!o.name.empty()) {
     text = '"' + o.name + '"';
   }
   bool wrapped = false;
+  const IdsTable* functions = nullptr;
   for (int32_t id : o.identifiers) {
     if (id == 0) continue;
-    std::string symbol = ids_symbol_of_number(game, "OBJECT", id);
-    text = text.empty() ? symbol : symbol + "(" + text + ")";
+    if (functions == nullptr) functions = &game.ids("OBJECT");
+    // A function is written by its name alone: a number there reads as no
+    // object at all.
+    const std::string* symbol = symbol_reading_back(*functions, id, SymbolUse::Function);
+    if (symbol == nullptr)
+      throw Failure(
+          format("object identifier %d has no symbol in OBJECT.IDS that reads back as it", id));
+    text = text.empty() ? *symbol : *symbol + "(" + text + ")";
     wrapped = true;
   }
   if (!wrapped && text.empty()) return "[ANYONE]";
@@ -241,18 +333,23 @@ class AppendOrNothing {
 void print_baf(ScriptGame& game, std::string& out, const Script& script, bool comments,
                const StrrefPrinter* strrefs) {
   AppendOrNothing append(out);
-  for (const ScriptBlock& block : script.blocks) {
-    out += "IF\n";
-    print_triggers(game, out, block.triggers, comments, strrefs, true);
-    out += "THEN\n";
-    for (const Response& r : block.responses) {
-      out += format("  RESPONSE #%d\n", r.weight);
-      for (const Action& a : r.actions) {
-        out += "    ";
-        out += action_line(game, a, comments, strrefs);
+  for (size_t i = 0; i < script.blocks.size(); ++i) {
+    const ScriptBlock& block = script.blocks[i];
+    try {
+      out += "IF\n";
+      print_triggers(game, out, block.triggers, comments, strrefs, true);
+      out += "THEN\n";
+      for (const Response& r : block.responses) {
+        out += format("  RESPONSE #%d\n", r.weight);
+        for (const Action& a : r.actions) {
+          out += "    ";
+          out += action_line(game, a, comments, strrefs);
+        }
       }
+      out += "END\n\n";
+    } catch (const Failure& failure) {
+      throw Failure(format("block %zu: %s", i + 1, failure.what()));
     }
-    out += "END\n\n";
   }
   append.done();
 }

@@ -29,9 +29,19 @@ const IdsEntry& resolve_trigger(ScriptGame& game, const Trigger& trigger);
 const IdsEntry& resolve_action(ScriptGame& game, const Action& action);
 
 // The object as written in source: "[ANYONE]" at top level when empty.
+// Identifier values and OBJECT functions are written by a symbol only where
+// the source reader takes that symbol back to the same value; values are
+// otherwise written as numbers, and a function that no symbol names fails
+// ("object identifier %d has no symbol in OBJECT.IDS that reads back as
+// it"), as source has no other way to write it.
 std::string object_source(ScriptGame& game, const ObjectSpec& object);
+// Whether the object writes as more than "[ANYONE]" in the game (an
+// ActionOverride's performer is printed only then): `object_is_set`, except
+// that a game without subraces cannot write a subrace.
+bool object_prints(ScriptGame& game, const ObjectSpec& object);
 
-// Each appends to `out`; on a failure nothing is appended.
+// Each appends to `out`; on a failure nothing is appended. A whole script's
+// failure names the block, counted from 1 ("block %zu: %s").
 void print_baf(ScriptGame& game, std::string& out, const Script& script, bool comments,
                const StrrefPrinter* strrefs = nullptr);
 // One line per item, without indentation.

@@ -265,14 +265,15 @@ class BcsParser {
       o.alignment = numbers[6];
       for (int i = 0; i < 5; ++i) o.identifiers[i] = numbers[7 + i];
     } else if (count == 13) {
+      // The short layout with the subrace after the alignment.
       o.ea = numbers[0];
       o.general = numbers[1];
       o.race = numbers[2];
-      o.subrace = numbers[3];
+      o.class_ = numbers[3];
       o.specific = numbers[4];
       o.gender = numbers[5];
       o.alignment = numbers[6];
-      o.class_ = numbers[7];
+      o.subrace = numbers[7];
       for (int i = 0; i < 5; ++i) o.identifiers[i] = numbers[8 + i];
       // Each extra keeps its own number, so that a script read and written
       // again in the long layout loses nothing.
@@ -320,8 +321,8 @@ void print_object(bool has_subrace, std::string& out, const ObjectSpec& o) {
     out += "OB\n";
     return;
   }
-  put_numbers(out, {o.ea, o.general, o.race, o.subrace, o.specific, o.gender, o.alignment,
-                    o.class_, id[0], id[1], id[2], id[3], id[4]});
+  put_numbers(out, {o.ea, o.general, o.race, o.class_, o.specific, o.gender, o.alignment,
+                    o.subrace, id[0], id[1], id[2], id[3], id[4]});
   out += '[';
   for (int i = 0; i < 4; ++i) {
     if (i > 0) out += '.';

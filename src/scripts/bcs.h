@@ -3,6 +3,9 @@
 //
 // Objects come in two layouts: 12 numbers and a name (BG1, BG2), or 13
 // numbers, a rectangle, the name and two more numbers (games with SUBRACE).
+// Both begin EA, GENERAL, RACE, CLASS, SPECIFIC, GENDER, alignment; the
+// longer one then has the subrace, and both end with the five OBJECT
+// identifiers.
 // The reader accepts both and the two soft omissions real scripts show (an
 // action's missing int3 and missing strings); the writer emits the layout of
 // the game it writes for.

@@ -6,7 +6,8 @@
 namespace vexmoor {
 
 bool object_is_set(const ObjectSpec& o) {
-  if (o.ea || o.general || o.race || o.class_ || o.specific || o.gender || o.alignment)
+  if (o.ea || o.general || o.race || o.class_ || o.specific || o.gender || o.alignment ||
+      o.subrace)
     return true;
   for (int32_t id : o.identifiers)
     if (id != 0) return true;
@@ -15,8 +16,10 @@ bool object_is_set(const ObjectSpec& o) {
 
 namespace {
 
-constexpr const char* kSubraceFiles[] = {"EA",       "GENERAL", "RACE",   "SUBRACE",
-                                         "CLASS",    "SPECIFIC", "GENDER", "ALIGNMNT"};
+// Games with subraces add them after the others, in compiled scripts as in
+// source.
+constexpr const char* kSubraceFiles[] = {"EA",       "GENERAL", "RACE",     "CLASS",
+                                         "SPECIFIC", "GENDER",  "ALIGNMNT", "SUBRACE"};
 constexpr const char* kPlainFiles[] = {"EA",       "GENERAL", "RACE", "CLASS",
                                        "SPECIFIC", "GENDER",  "ALIGN"};
 
@@ -36,8 +39,8 @@ const char* specifier_file_name(bool has_subrace, int position) {
 int32_t& specifier_at(ObjectSpec& o, bool has_subrace, int position) {
   if (position < 0 || position >= specifier_count(has_subrace)) unknown_position(position);
   if (has_subrace) {
-    int32_t* fields[] = {&o.ea,     &o.general,  &o.race,   &o.subrace,
-                         &o.class_, &o.specific, &o.gender, &o.alignment};
+    int32_t* fields[] = {&o.ea,       &o.general, &o.race,      &o.class_,
+                         &o.specific, &o.gender,  &o.alignment, &o.subrace};
     return *fields[position];
   }
   int32_t* fields[] = {&o.ea, &o.general, &o.race, &o.class_, &o.specific, &o.gender, &o.alignment};
@@ -103,6 +106,92 @@ std::vector<TypedArg> action_arguments(const Action& a) {
   add_string(args, a.string1, packed >= 1);
   add_string(args, a.string2, packed >= 2);
   return args;
+}
+
+TypedArg empty_value(ArgType type) {
+  switch (type) {
+    case ArgType::Object: return {type, empty_object()};
+    case ArgType::Point: return {type, Point{}};
+    case ArgType::String: return {type, std::string()};
+    case ArgType::Integer:
+    case ArgType::Action: break;
+  }
+  return {type, int32_t{0}};
+}
+
+std::vector<TypedArg> values_by_parameter(const std::vector<IdsParameter>& parameters,
+                                          const std::vector<TypedArg>& args) {
+  std::vector<bool> taken(args.size(), false);
+  std::vector<TypedArg> values;
+  values.reserve(parameters.size());
+  for (const IdsParameter& p : parameters) {
+    size_t k = 0;
+    while (k < args.size() && (taken[k] || args[k].type != p.param_type)) ++k;
+    if (k < args.size() && p.param_type != ArgType::Action) {
+      taken[k] = true;
+      values.push_back(args[k]);
+    } else {
+      values.push_back(empty_value(p.param_type));
+    }
+  }
+  return values;
+}
+
+namespace {
+
+// The values of one type, in order.
+template <class Value>
+std::vector<const Value*> of_type(const std::vector<TypedArg>& values, ArgType type) {
+  std::vector<const Value*> found;
+  for (const TypedArg& v : values)
+    if (v.type == type) found.push_back(&std::get<Value>(v.value));
+  return found;
+}
+
+template <class Value>
+Value nth(const std::vector<const Value*>& list, size_t n) {
+  return n < list.size() ? *list[n] : Value{};
+}
+
+// The two string fields of code `id` from the strings in order: a packing
+// code joins scope and name, scope first.
+void set_strings(int32_t id, const std::vector<const std::string*>& strings, std::string& first,
+                 std::string& second) {
+  int packed = packed_string_count(id);
+  size_t next = 0;
+  auto take = [&](std::string& into, bool joined) {
+    if (joined) {
+      into = nth(strings, next + 1) + nth(strings, next);
+      next += 2;
+    } else {
+      into = nth(strings, next++);
+    }
+  };
+  take(first, packed >= 1);
+  take(second, packed >= 2);
+}
+
+}  // namespace
+
+void set_values(Trigger& t, const std::vector<TypedArg>& values) {
+  auto integers = of_type<int32_t>(values, ArgType::Integer);
+  auto objects = of_type<ObjectSpec>(values, ArgType::Object);
+  t.int1 = nth(integers, 0);
+  t.int2 = nth(integers, 1);
+  set_strings(t.id, of_type<std::string>(values, ArgType::String), t.string1, t.string2);
+  t.object = nth(objects, 0);
+}
+
+void set_values(Action& a, const std::vector<TypedArg>& values) {
+  auto integers = of_type<int32_t>(values, ArgType::Integer);
+  auto objects = of_type<ObjectSpec>(values, ArgType::Object);
+  a.target = nth(objects, 0);
+  a.target2 = nth(objects, 1);
+  a.int1 = nth(integers, 0);
+  a.int2 = nth(integers, 1);
+  a.int3 = nth(integers, 2);
+  a.point = nth(of_type<Point>(values, ArgType::Point), 0);
+  set_strings(a.id, of_type<std::string>(values, ArgType::String), a.string1, a.string2);
 }
 
 }  // namespace vexmoor

@@ -99,8 +99,9 @@ inline ObjectSpec empty_object() { return ObjectSpec{}; }
 inline Trigger empty_trigger() { return Trigger{}; }
 inline Action empty_action() { return Action{}; }
 
-// True when any specifier but subrace, any identifier or the name is set
-// (the rect and the extras do not count).
+// True when any specifier (subrace included), any identifier or the name is
+// set (the rect and the extras, which script source cannot write, do not
+// count).
 bool object_is_set(const ObjectSpec& object);
 
 // The identifier file of bracket position `position` (from 0) in the game's
@@ -129,5 +130,23 @@ std::pair<std::string, std::string> split_scope(const std::string& packed);
 std::vector<TypedArg> trigger_arguments(const Trigger& trigger);
 // The actor is not part of the list.
 std::vector<TypedArg> action_arguments(const Action& action);
+
+// The value a parameter of the type takes when a call gives none: 0, "",
+// `empty_object`, (0, 0); an action parameter, which no value fills, takes
+// the integer 0 under its own type.
+TypedArg empty_value(ArgType type);
+// The call's values in the order of `parameters`: for each parameter the
+// first value of its type not yet taken from the typed argument list
+// `args`, or the type's empty value.
+std::vector<TypedArg> values_by_parameter(const std::vector<IdsParameter>& parameters,
+                                          const std::vector<TypedArg>& args);
+// Sets the record's typed fields from values in parameter order, as the
+// source reader fills them for the record's code: a trigger's integers 1
+// and 2, strings and object; an action's two objects, integers 1 to 3,
+// point and strings. A code that packs a scope gets scope and name joined.
+// Fields no value fills take their defaults; the others (the negation, a
+// trigger's integer 3, the performer) stay.
+void set_values(Trigger& trigger, const std::vector<TypedArg>& values);
+void set_values(Action& action, const std::vector<TypedArg>& values);
 
 }  // namespace vexmoor

@@ -249,28 +249,34 @@ TEST_F(AreaTest, DamagedAreasFailNamingTheSectionBeforeAnythingIsConverted) {
       {fx::kAreaNotes, "automap notes"},
   };
   load();
-  ConvertContext run = convert_context();
-  for (const auto& [fields, name] : sections) {
-    SectionedFile area = bg1_area("AR2600");
-    // Two entries of a table (or the single entry) placed past the end.
-    if (fields.count_size != 0) area.table(fields, {Record(20), Record(20)});
-    Bytes bytes = area.bytes();
-    BytePatcher(bytes, "fixture").set_u32(fields.offset_field, bytes.size() - 10);
-    ctx.games.source.folders.clear();
-    write_file(dir / "bg1/override/DAMAGED.ARE", bytes);
-    std::string failure = failure_text([&] { convert_area(run, "FW9999", "damaged"); });
-    EXPECT_EQ(failure.rfind("DAMAGED.ARE: section " + name + " (", 0), 0u) << failure;
-    EXPECT_NE(failure.find("does not fit the file (" + std::to_string(bytes.size()) + " bytes)"),
-              std::string::npos)
-        << failure;
-  }
-  EXPECT_TRUE(calls.empty());
-  EXPECT_TRUE(ctx.rules.link_queue.requests().empty());
-  EXPECT_FALSE(written("FW9999.ARE"));
+  // The same in IWD2's form, which is written from the converted BG2 form.
+  ctx.config.target_variant = GameVariant::IWD2;
+  for (Iwd2Formats formats : {Iwd2Formats::Bg2, Iwd2Formats::Native}) {
+    ctx.config.convert.iwd2_formats = formats;
+    ConvertContext run = convert_context();
+    for (const auto& [fields, name] : sections) {
+      SectionedFile area = bg1_area("AR2600");
+      // Two entries of a table (or the single entry) placed past the end.
+      if (fields.count_size != 0) area.table(fields, {Record(20), Record(20)});
+      Bytes bytes = area.bytes();
+      BytePatcher(bytes, "fixture").set_u32(fields.offset_field, bytes.size() - 10);
+      ctx.games.source.folders.clear();
+      write_file(dir / "bg1/override/DAMAGED.ARE", bytes);
+      std::string failure = failure_text([&] { convert_area(run, "FW9999", "damaged"); });
+      EXPECT_EQ(failure.rfind("DAMAGED.ARE: section " + name + " (", 0), 0u) << failure;
+      EXPECT_NE(failure.find("does not fit the file (" + std::to_string(bytes.size()) + " bytes)"),
+                std::string::npos)
+          << failure;
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(ctx.rules.link_queue.requests().empty());
+    EXPECT_FALSE(written("FW9999.ARE"));
 
-  write_file(dir / "bg1/override/DAMAGED.ARE", "AREAV1.1" + Bytes(0x200, '\0'));
-  EXPECT_EQ(failure_text([&] { convert_area(run, "FW9999", "damaged"); }),
-            "not a valid ARE 1.0 file (wrong sig)");
+    write_file(dir / "bg1/override/DAMAGED.ARE", "AREAV1.1" + Bytes(0x200, '\0'));
+    ctx.games.source.folders.clear();
+    EXPECT_EQ(failure_text([&] { convert_area(run, "FW9999", "damaged"); }),
+              "not a valid ARE 1.0 file (wrong sig)");
+  }
 }
 
 TEST_F(AreaTest, AnAreaCutAtAnyLengthFailsCleanly) {
@@ -279,17 +285,21 @@ TEST_F(AreaTest, AnAreaCutAtAnyLengthFailsCleanly) {
   area.table(fx::kAreaNotes, {Record(52)});
   Bytes whole = area.bytes();
   load();
-  ConvertContext run = convert_context();
-  for (size_t length = 1; length < whole.size(); ++length) {
-    // A new file each time: rewriting one in place makes the file system
-    // flush it every round.
-    remove_file(dir / "bg1/override/CUT.ARE");
-    write_file(dir / "bg1/override/CUT.ARE", whole.substr(0, length));
-    ctx.games.source.folders.clear();
-    std::string failure = failure_text([&] { convert_area(run, "FW9998", "cut"); });
-    EXPECT_TRUE(failure.rfind("CUT.ARE: ", 0) == 0 ||
-                failure == "not a valid ARE 1.0 file (wrong sig)")
-        << length << ": " << failure;
+  ctx.config.target_variant = GameVariant::IWD2;
+  for (Iwd2Formats formats : {Iwd2Formats::Bg2, Iwd2Formats::Native}) {
+    ctx.config.convert.iwd2_formats = formats;
+    ConvertContext run = convert_context();
+    for (size_t length = 1; length < whole.size(); ++length) {
+      // A new file each time: rewriting one in place makes the file system
+      // flush it every round.
+      remove_file(dir / "bg1/override/CUT.ARE");
+      write_file(dir / "bg1/override/CUT.ARE", whole.substr(0, length));
+      ctx.games.source.folders.clear();
+      std::string failure = failure_text([&] { convert_area(run, "FW9998", "cut"); });
+      EXPECT_TRUE(failure.rfind("CUT.ARE: ", 0) == 0 ||
+                  failure == "not a valid ARE 1.0 file (wrong sig)")
+          << length << ": " << failure;
+    }
   }
   EXPECT_TRUE(calls.empty());
   EXPECT_FALSE(written("FW9998.ARE"));

@@ -35,7 +35,7 @@ Dialogue talker() {
   DialogueTransition ask = link("TALKER", 1);
   ask.text = StrRef{2};
   ask.journal = std::make_pair(JournalKind::Solved, StringValue(StrRef{3}));
-  ask.trigger = "See([EVILCUTOFF])";
+  ask.trigger = "See([EVILCUTOFF])\r\nClicked(Myself)";
   ask.action = "SetGlobal(\"Met\",\"GLOBAL\",1)\r\n\r\nCreateItem(\"Sword\",1,0,0)";
   greeting.transitions = {ask, link("MISSING", 5), link("OTHER", 0)};
   DialogueState broken;
@@ -97,7 +97,9 @@ TEST_F(DialogueConverterTest, TextsTriggersActionsAndLinksAreConverted) {
             " MISSING: resource not found in source: resource [MISSING.DLG] not found\n"
             "[TALKER.DLG state 1] PARSE TRIGGER ~Unheard()~ : [Unheard] not found in "
             "TRIGGER.IDS\n");
-  EXPECT_EQ(new_reports("ACTION"), "MUST SIMULATE Dance (TALKER.DLG)\n");
+  // Both name the dialogue and the state.
+  EXPECT_EQ(new_reports("ACTION"), "MUST SIMULATE Dance (TALKER.DLG state 1)\n");
+  EXPECT_EQ(new_reports("TRIGGER"), "CLOSE Clicked (TALKER.DLG state 0)\n");
   EXPECT_NE(console.str().find("[" + (dir / "bg2/override/_TALKER.DLG") + "] saved\n"),
             std::string::npos);
 

@@ -31,7 +31,8 @@ class ItemFromBg2Test : public TwoGameRunTest {
  protected:
   void SetUp() override {
     const char* ops = "IDS V1.0\n12 Damage\n0 Bonus_to_AC\n44 Strength_bonus\n67 Summon_creature\n";
-    source.add_override("SRCOP.IDS", ops);
+    // Mystery has no Target counterpart.
+    source.add_override("SRCOP.IDS", std::string(ops) + "233 Mystery\n");
     target.add_override("TARGOP.IDS", ops);
     target.add_override("TARGCAT.IDS",
                         "IDS V1.0\n2 Armor\n12 Shield\n20 Long_sword\n26 Quarterstaff\n35 Wand\n"
@@ -145,6 +146,62 @@ TEST_F(ItemFromBg2Test, AReferenceThatFailsToConvertBecomesAPlaceholder) {
   Bytes out = convert("SW1H03", item.bytes());
   EXPECT_EQ(read_item(out, "_SW1H03.ITM").abilities[0].effects[0].resource, "10KEG");
   EXPECT_NE(error_file("CONVERT").find("  NOWOLF.CRE : "), std::string::npos) << error_file("CONVERT");
+}
+
+// Effects the Target cannot carry (no Target symbol; no Source symbol) are
+// left out of wherever they were, and every count and index of the written
+// item follows.
+TEST_F(ItemFromBg2Test, EffectsLeftOutKeepTheCountsAndIndexesRight) {
+  FixtureItem item = sword();
+  FixtureEffect strength = item.equipping_effects[0];
+  item.equipping_effects = {effect(233), strength, effect(250)};
+  FixtureAbility second = item.abilities[0];
+  item.abilities[0].effects = {effect(12, 2, 0), effect(250), effect(233)};
+  second.effects = {effect(233), effect(0, 1, 0)};
+  item.abilities.push_back(second);
+  Bytes out = convert("BLAKBLAD", item.bytes());
+
+  const size_t kAbilities = 0x82;
+  EXPECT_EQ(out.size(), kAbilities + 2 * 56 + 3 * 48);
+  EXPECT_EQ(read_u16(out, 0x68), 2);                      // abilities
+  EXPECT_EQ(read_u32(out, 0x6A), kAbilities + 2 * 56);  // effect table
+  EXPECT_EQ(read_u16(out, 0x70), 1);                      // equipping effects
+  EXPECT_EQ(read_u16(out, kAbilities + 0x1E), 1);
+  EXPECT_EQ(read_u16(out, kAbilities + 0x20), 1);
+  EXPECT_EQ(read_u16(out, kAbilities + 56 + 0x1E), 1);
+  EXPECT_EQ(read_u16(out, kAbilities + 56 + 0x20), 2);
+  ItemRecord written = read_item(out, "_BLAKBLA.ITM");
+  ASSERT_EQ(written.equipping_effects.size(), 1u);
+  EXPECT_EQ(written.equipping_effects[0].opcode, 44);
+  ASSERT_EQ(written.abilities.size(), 2u);
+  ASSERT_EQ(written.abilities[0].effects.size(), 1u);
+  EXPECT_EQ(written.abilities[0].effects[0].opcode, 12);
+  ASSERT_EQ(written.abilities[1].effects.size(), 1u);
+  EXPECT_EQ(written.abilities[1].effects[0].opcode, 0);
+  EXPECT_EQ(error_file("OPCODE"),
+            "~Mystery.srcop~ [ ~~ ] // left out of BLAKBLAD\n"
+            "VERIFY Strength_bonus 1 0 [BLAKBLAD]\n"
+            "~250.srcop~ [ ~~ ] // left out of BLAKBLAD\n"
+            "VERIFY Damage 2 0 [BLAKBLAD]\n"
+            "~250.srcop~ [ ~~ ] // left out of BLAKBLAD\n"
+            "~Mystery.srcop~ [ ~~ ] // left out of BLAKBLAD\n"
+            "~Mystery.srcop~ [ ~~ ] // left out of BLAKBLAD\n"
+            "VERIFY Bonus_to_AC 1 0 [BLAKBLAD]\n");
+}
+
+// A category the Target's TARGCAT lacks is kept, and the description goes
+// without what depends on it.
+TEST_F(ItemFromBg2Test, ACategoryWithoutATargetKindIsKept) {
+  FixtureItem item = sword();
+  item.category = 99;
+  Bytes out = convert("ODDITY", item.bytes());
+  EXPECT_EQ(read_u16(out, 0x1C), 99);
+  EXPECT_TRUE(new_text(read_i32(out, 0x54)).starts_with("A fine blade.\n\nWeight: 4\n"))
+      << new_text(read_i32(out, 0x54));
+  EXPECT_EQ(error_file("ITM"),
+            "[ODDITY.ITM] description: category 99 has no display name in TARGNAME: properties "
+            "line left out\n"
+            "[ODDITY.ITM] description: category 99 has no kind in TARGCAT: feat line left out\n");
 }
 
 TEST_F(ItemFromBg2Test, ArmourAndShieldsBecomeTheirKindByAppearance) {

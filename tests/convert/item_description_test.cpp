@@ -1,7 +1,7 @@
 // Generated item descriptions: whole sections for weapons, launchers,
 // ammunition, armour and magical items; one line per effect with its
-// chance, bearer, resistance and save suffixes; the errors that end the
-// program; and the cut at "STATISTICS".
+// chance, bearer, resistance and save suffixes; the parts left out for
+// figures the tables do not know; and the cut at "STATISTICS".
 
 #include "convert/item_description.h"
 
@@ -12,7 +12,6 @@
 
 #include "common/error.h"
 #include "scripts/ids_cache.h"
-#include "support/failure_text.h"
 #include "support/item_fixture.h"
 #include "support/two_game_run.h"
 
@@ -83,14 +82,6 @@ class ItemDescriptionTest : public TwoGameRunTest {
     std::string text = "[";
     describe_effect(rc, text, indent, "X", e);
     return text;
-  }
-
-  // The console line of the program-ending error `action` raises.
-  template <class Action>
-  std::string ending_error(Action&& action) {
-    console.str("");
-    EXPECT_EQ(testing::exit_status([&] { action(); }), 1);
-    return console.str();
   }
 };
 
@@ -283,39 +274,72 @@ TEST_F(ItemDescriptionTest, WholeSections) {
   for (const Case& c : cases) EXPECT_EQ(describe_item(rc, "X", c.item), c.text) << c.name;
 }
 
-TEST_F(ItemDescriptionTest, RulesThatDoNotCoverTheItemEndTheProgramNamingIt) {
+// Each figure the tables do not know leaves its own part out, with one line
+// naming the item and the part; the rest of the description stands.
+TEST_F(ItemDescriptionTest, FiguresTheTablesDoNotKnowLeaveTheirPartOut) {
   RulesContext rc = ctx.rules_context();
-  auto item_with = [](uint16_t category, ItemAbility a) {
+  auto item_with = [](uint16_t category, std::vector<ItemAbility> abilities) {
     ItemRecord item;
     item.category = category;
-    item.abilities = {a};
+    item.abilities = std::move(abilities);
     return item;
   };
   ItemAbility bad_damage = ability(1);
   bad_damage.dice_count = 1;
-  bad_damage.damage_type = 6;
+  bad_damage.dice_sides = 6;
+  bad_damage.damage_type = 8;
   ItemAbility unknown_opcode = ability(3);
   EffectRecord strange = effect("Berserk");
   strange.opcode = 999;
-  unknown_opcode.effects = {strange};
+  unknown_opcode.effects = {strange, effect("Berserk")};
   ItemAbility unknown_immunity = ability(3);
   unknown_immunity.effects = {effect("Immunity_to_effect", 0, 999)};
+  const std::string melee_none =
+      "\nMelee weapon ability:\n  Weapon Speed: 0\n  Attack Bonus: +0\n  Base Damage: None\n"
+      "  Strength Damage Bonus: None\n";
   struct Case {
     ItemRecord item;
-    std::string message;
+    std::string text, reported;
   };
   const std::vector<Case> cases = {
-      {item_with(99, ability(3)), "ERROR: ITM: SW1H01.ITM has cat 99\n"},
-      {item_with(98, ability(3)), "ERROR: ITM: SW1H01.ITM has cat 98\n"},
-      {item_with(0, ability(1)), "ERROR: ITM: SW1H01.ITM feat cat Misc\n"},
-      {item_with(20, ability(5)), "ERROR: ITM: SW1H01 ability type 5"},
-      {item_with(20, bad_damage), "ERROR: ITM: SW1H01.ITM has damage type 6\n"},
-      {item_with(20, unknown_opcode), "ERROR: OPCODE: Describe [SW1H01.ITM] opcode 999\n"},
-      {item_with(20, unknown_immunity),
-       "ERROR: OPCODE: Immunity to opcode 999 which is not an IWD2 opcode [SW1H01.ITM]\n"},
+      {item_with(99, {ability(3)}), "Weight: 0\n\nMagical ability:\n",
+       "[SW1H01.ITM] description: category 99 has no display name in TARGNAME: properties line "
+       "left out\n"
+       "[SW1H01.ITM] description: category 99 has no kind in TARGCAT: armour lines left out\n"},
+      {item_with(99, {ability(1)}), "Weight: 0\nEnchantment: +0\n" + melee_none,
+       "[SW1H01.ITM] description: category 99 has no display name in TARGNAME: properties line "
+       "left out\n"
+       "[SW1H01.ITM] description: category 99 has no kind in TARGCAT: feat line left out\n"},
+      {item_with(98, {ability(3)}), "Weight: 0\n\nMagical ability:\n",
+       "[SW1H01.ITM] description: category 98 has no display name in TARGNAME: properties line "
+       "left out\n"},
+      // A creature weapon of kind Misc.
+      {item_with(0, {ability(1)}), "Miscellaneous properties:\nWeight: 0\nEnchantment: +0\n" + melee_none,
+       "[SW1H01.ITM] description: weapon kind Misc has no feat: feat line left out\n"},
+      {item_with(20, {ability(0), ability(1)}),
+       "Long_Sword properties:\nWeight: 0\nEnchantment: +0\n"
+       "Feat Required: Martial Weapon, Large Sword\n" + melee_none,
+       "[SW1H01.ITM] description: ability 1 has type 0, not 1 to 4: ability left out\n"},
+      {item_with(20, {bad_damage}),
+       "Long_Sword properties:\nWeight: 0\nEnchantment: +0\n"
+       "Feat Required: Martial Weapon, Large Sword\n"
+       "\nMelee weapon ability:\n  Weapon Speed: 0\n  Attack Bonus: +0\n  Base Damage: 1d6\n"
+       "  Strength Damage Bonus: None\n",
+       "[SW1H01.ITM] description: ability 1 has damage type 8: damage type line left out\n"},
+      {item_with(20, {unknown_opcode}),
+       "Long_Sword properties:\nWeight: 0\n\nMagical ability:\n  Magical effects:\n    Berserk\n",
+       "[SW1H01.ITM] description: opcode 999 has no name in TARGOP: effect line left out\n"},
+      {item_with(20, {unknown_immunity}),
+       "Long_Sword properties:\nWeight: 0\n\nMagical ability:\n  Magical effects:\n",
+       "[SW1H01.ITM] description: immunity to opcode 999, which is not an IWD2 opcode: effect line "
+       "left out\n"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ending_error([&] { describe_item(rc, "SW1H01", c.item); }), c.message);
+  for (const Case& c : cases) {
+    size_t before = error_file("ITM").size();
+    EXPECT_EQ(describe_item(rc, "SW1H01", c.item), c.text) << c.reported;
+    EXPECT_EQ(error_file("ITM").substr(before), c.reported);
+  }
+  EXPECT_EQ(console.str().find("ERROR"), std::string::npos) << console.str();
 }
 
 TEST(DescriptionWithStatistics, CutsAtTheFirstStatisticsAndKeepsOtherTextsWhole) {

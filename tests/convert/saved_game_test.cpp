@@ -9,6 +9,7 @@
 
 #include "common/bytes.h"
 #include "convert/campaign_fixture.h"
+#include "convert/saved_game_v22.h"
 #include "support/creature_fixture.h"
 #include "support/creature_run.h"
 #include "support/failure_text.h"
@@ -173,10 +174,31 @@ TEST_F(SavedGameTest, DamagedSavedGamesFailBeforeAnythingIsConverted) {
        "BALDUR.GAM: section non-party characters (3 entries of 352 bytes at 0xB4) does not fit "
        "the file (532 bytes)"},
   };
-  for (const auto& [bytes, failure] : cases) {
+  auto check = [&](ConvertContext& converting, const Bytes& bytes, const std::string& failure) {
     testing::write_file_with_parents(dir / "bg1/override/BALDUR.GAM", bytes);
     ctx.games.source.folders.clear();
-    EXPECT_EQ(failure_text([&] { convert_saved_game(run, "_BALDUR", "baldur"); }), failure);
+    EXPECT_EQ(failure_text([&] { convert_saved_game(converting, "_BALDUR", "baldur"); }),
+              failure);
+  };
+  for (const auto& [bytes, failure] : cases) check(run, bytes, failure);
+
+  // The same in IWD2's form, which also needs the sections it carries over.
+  ctx.config.target_variant = GameVariant::IWD2;
+  ctx.config.convert.iwd2_formats = Iwd2Formats::Native;
+  ConvertContext native = convert_context();
+  for (const auto& [bytes, failure] : cases) check(native, bytes, failure);
+  for (auto [fields, name] : {std::pair{fx::kGameParty, "party members"},
+                              {fx::kGameGlobals, "global variables"},
+                              {fx::kGameJournal, "journal entries"},
+                              {fx::kGamePocketPlane, "pocket-plane locations"}}) {
+    Bytes bytes = game;
+    write_u32(bytes, fields.offset_field, static_cast<uint32_t>(game.size()));
+    write_u32(bytes, fields.count_field, 1);
+    testing::write_file_with_parents(dir / "bg1/override/BALDUR.GAM", bytes);
+    ctx.games.source.folders.clear();
+    std::string message = failure_text([&] { convert_saved_game(native, "_BALDUR", "baldur"); });
+    EXPECT_EQ(message.rfind(std::string("BALDUR.GAM: section ") + name + " (1 entries", 0), 0u)
+        << message;
   }
   EXPECT_TRUE(calls.empty());
   EXPECT_FALSE(written("BALDUR.GAM"));
@@ -266,6 +288,83 @@ TEST_F(JoinableIwd2Test, EachFailureIsReportedOnceAndTheOthersGoOn) {
             "[NOPREP.CRE] " + dir / "npcs/NOPREP.cre" + ": No such file or directory\n");
   EXPECT_EQ(read_u8(read_file(override_file("_IMOEN.CRE")), 0x384), 128);
   EXPECT_TRUE(file_exists(override_file("BALDUR.GAM")));
+}
+
+TEST_F(JoinableIwd2Test, Iwd2FormEmbedsTheCharactersAndLaysTheGameOutAgain) {
+  source.add_override("IMOEN.CRE", imoen());
+  dir.write("npcs/IMOEN.cre", prepared_creature());
+  const Bytes embedded_bg2 = imoen();
+  testing::Record npc = game_npc("IMOEN", "AR0100");
+  npc.u32(0x08, static_cast<uint32_t>(embedded_bg2.size())).resref(0x9C, "SPWI112");
+  testing::Record protagonist = game_npc("", "AR0100");
+  protagonist.u32(0x08, static_cast<uint32_t>(embedded_bg2.size()));
+  fx::SectionedFile bg2 = saved_game_file("GAMEV2.0", "AR0100");
+  bg2.header().u32(0x1C, 1).u32(0x48, 0x999).u32(0x64, 7);
+  bg2.table(fx::kGameParty, {protagonist});
+  bg2.table(fx::kGameNpcs, {npc});
+  bg2.table(fx::kGameGlobals, {testing::Record(0x54).text(0, 32, "CHAPTER").u32(0x28, 2),
+                               testing::Record(0x54).text(0, 32, "MET_IMOEN").u32(0x28, 1)});
+  bg2.table(fx::kGameJournal, {testing::Record(0x0C).u32(0, 1234).u32(4, 99)});
+  bg2.table(fx::kGamePocketPlane, {testing::Record(0x0C).resref(0, "AR4500")});
+  bg2.table(fx::kGameStoredLocations, {testing::Record(0x0C).resref(0, "AR0100")});
+  Bytes source_game = bg2.bytes();
+  // Both characters embed their BG2 creature at the end.
+  for (uint32_t table : {0x20u, 0x30u}) {
+    write_u32(source_game, read_u32(source_game, table) + 0x04,
+              static_cast<uint32_t>(source_game.size()));
+    source_game += embedded_bg2;
+  }
+  source.add_override("BALDUR.GAM", source_game);
+  load_bg2_to_iwd2();
+  ctx.rules.rule_table.add_rule("AR0100", "ARE", "AR0001");
+  ctx.rules.rule_table.add_rule("SPWI112", "SPL", "SPWI112");
+  ctx.config.convert.premade_npc_directory = dir / "npcs";
+  ctx.config.convert.iwd2_formats = Iwd2Formats::Native;
+  ConvertContext run = convert_context();
+  convert_saved_game(run, "_BALDUR", "baldur");
+
+  const Bytes game = read_file(override_file("BALDUR.GAM"));
+  ASSERT_EQ(game.substr(0, 8), "GAMEV2.2");
+  for (size_t field : {0x1C, 0x28, 0x2C, 0x48, 0x64, 0x6C, 0x70})
+    EXPECT_EQ(read_u32(game, field), 0u) << std::hex << field;
+  // Header, party member, non-party character and its creature, globals,
+  // journal, pocket plane, familiars: one after the other.
+  EXPECT_EQ(read_u32(game, 0x20), 0xB4u);
+  ASSERT_EQ(read_u32(game, 0x24), 1u);
+  const size_t party = 0xB4, record = party + kIwd2CharacterSize;
+  EXPECT_EQ(read_u32(game, party + 0x04), 0u);  // no creature to embed
+  EXPECT_EQ(read_u32(game, party + 0x08), 0u);
+  EXPECT_EQ(read_resref(game, party + 0x18), "AR0001");
+  EXPECT_EQ(read_u32(game, 0x30), record);
+  ASSERT_EQ(read_u32(game, 0x34), 1u);
+  EXPECT_EQ(read_resref(game, record + 0x0C), "_IMOEN");
+  EXPECT_EQ(read_resref(game, record + 0x18), "AR0001");
+  EXPECT_EQ(read_resref(game, record + 0xAC), "SPWI112");
+  const Bytes creature = read_file(override_file("_IMOEN.CRE"));
+  const size_t embedded = record + kIwd2CharacterSize;
+  EXPECT_EQ(read_u32(game, record + 0x04), embedded);
+  ASSERT_EQ(read_u32(game, record + 0x08), creature.size());
+  EXPECT_TRUE(game.substr(embedded, creature.size()) == creature);
+  size_t next = embedded + creature.size();
+  for (auto [table, size] : {std::pair<uint32_t, size_t>{0x38, 2 * 0x54}, {0x50, 0x0C},
+                             {0x78, 0x0C}}) {
+    EXPECT_EQ(read_u32(game, table), next) << std::hex << table;
+    EXPECT_EQ(game.substr(next, size), source_game.substr(read_u32(source_game, table), size));
+    next += size;
+  }
+  EXPECT_EQ(read_u32(game, 0x3C), 2u);
+  EXPECT_EQ(read_u32(game, 0x68), next);
+  ASSERT_EQ(game.size(), next + 0x190);
+  EXPECT_EQ(read_resref(game, next), "FAMPSD");
+  EXPECT_EQ(read_resref(game, next + 64), "FAMQUAS");
+  EXPECT_EQ(game.substr(next + 72), Bytes(0x190 - 72, '\0'));
+
+  EXPECT_EQ(error_file("GAM"),
+            "[BALDUR.GAM party member 0] no IWD2 creature to embed in the saved game\n");
+  EXPECT_NE(error_file("INFO").find("BALDUR.GAM: 1 stored locations left out, IWD2 saved games "
+                                    "have none\n"),
+            std::string::npos)
+      << error_file("INFO");
 }
 
 }  // namespace

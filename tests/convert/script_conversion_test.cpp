@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "common/error.h"
 #include "common/parse_context.h"
 #include "convert/script_text.h"
@@ -107,8 +109,8 @@ TEST_F(ScriptConversionTest, Triggers) {
       {"HasItem(\"Sword\",Myself)", "HasItem(\"_SWORD\",Myself)\n", ""},
       {"AttackedBy([ENEMY],RANGED)", "AttackedBy([ENEMY],RANGED)\n", ""},
       {"Kit(Myself,BERSERKER)", "Kit(Myself,BERSERKER)\n", "SIDE-EFFECTS Kit\n"},
-      // Other parameters in the Target: dropped.
-      {"Clicked(Myself)", "", "CLOSE Clicked\n"},
+      // A string in the Target where the Source has an object: dropped.
+      {"Clicked(Myself)", "", "CLOSE Clicked (TEST.BCS)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -189,7 +191,7 @@ TEST_F(ScriptConversionTest, ActionsTheTargetCannotTakeBecomeADisplayStringNamin
   };
   const Case cases[] = {
       {"Dance()", "MUST SIMULATE Dance (TEST.BCS)\n", "TEST.BCS Dance() : MUST SIMULATE"},
-      {"Shout(1)", "CLOSE Shout\n", "TEST.BCS Shout(1) : CLOSE"},
+      {"Shout(1)", "CLOSE Shout (TEST.BCS)\n", "TEST.BCS Shout(1) : CLOSE"},
       {"RemoveSpell(WIZARD_ONLY_BG1)", "", "TEST.BCS RemoveSpell(WIZARD_ONLY_BG1) : not found"},
       {"CreateCreature(\"BAD\",[10.20],0)", "",
        "TEST.BCS CreateCreature(\"BAD\", 10.20 ,0) : BAD cannot be converted"},
@@ -222,6 +224,119 @@ TEST_F(ScriptConversionTest, FailingActionsAreReportedAndPassedOn) {
   attack.target.subrace = 3;
   std::string failure = failure_text([&] { convert_action(run, attack, "T.BCS"); });
   EXPECT_EQ(new_reports("ACTION"), "CONVERT OBJ OF ACTION 3: " + failure + "\n");
+}
+
+// BG2 calls into IWD2, with lines of the two games' real TRIGGER and ACTION
+// files: an entry of the same name takes the call when its parameters have
+// the same kinds (whatever their names and identifier files), add
+// parameters after the Source's, or take an object for a script name.
+class Bg2VocabularyTest : public ScriptConversionTest {
+ protected:
+  void SetUp() override {
+    describe_games(kIwd2);
+    source.add_override("TRIGGER.IDS",
+                        "IDS V1.0\n0x401C See(O:Object*)\n0x4023 True()\n"
+                        "0x002F Heard(O:Object*,I:ID*SHOUTIDS)\n0x4030 False()\n"
+                        "0x4051 Dead(S:Name*)\n0x4089 OR(I:OrCount*)\n"
+                        "0x40BB Kit(O:Object*,I:Kit*KIT)\n0x40C9 ModalState(I:State*MODAL)\n"
+                        "0x40D0 Difficulty(I:Amount*DIFFLEV)\n");
+    target.add_override("TRIGGER.IDS",
+                        "IDS V1.0\n0x401C See(O:Object*,I:SeeDead*)\n0x4023 True()\n"
+                        "0x002F Heard(O:Object*,I:ID*)\n0x4030 False()\n0x4051 Dead(O:Object*)\n"
+                        "0x4089 OR(I:OrCount*)\n0x40AB Difficulty(I:Level*DiffLevl,I:Mode*diffmode)\n"
+                        "0x40B1 ModalState(O:Object*,I:ModalState*Modal)\n"
+                        "0x40CE Kit(O:Object*,I:Kit*Kit)\n");
+    source.add_override("ACTION.IDS",
+                        "IDS V1.0\n7 CreateCreature(S:NewObject*,P:Location*,I:Face*)\n"
+                        "106 Shout(I:ID*SHOUTIDS)\n151 DisplayString(O:Object*,I:StrRef*)\n"
+                        "173 AddJournalEntry(I:Entry*,I:Type*JOURTYPE)\n"
+                        "187 StartMusic(I:Slot*,I:Flags*MFLAGS)\n190 SaveGame(I:Slot*)\n"
+                        "254 ScreenShake(P:Point*,I:Duration*)\n");
+    target.add_override("ACTION.IDS",
+                        "IDS V1.0\n7 CreateCreature(S:NewObject*,P:Location*)\n106 Shout(I:ID*)\n"
+                        "151 DisplayString(O:Object*,I:StrRef*)\n"
+                        "173 AddJournalEntry(I:Entry*,I:Type*JOURTYPE)\n"
+                        "187 StartMusic(I:Slot*MUSICS,I:Flags*MFLAGS)\n190 FinalSave()\n"
+                        "275 SaveGame(I:STRREF*)\n297 ScreenShake(I:Duration*,I:MagX*,I:MagY*)\n");
+    load_games(kIwd2);
+  }
+};
+
+TEST_F(Bg2VocabularyTest, TriggersOfTheSameNameKeepTheirParameters) {
+  struct Case {
+    const char* source;
+    const char* target;
+    const char* trigger_reports;
+  };
+  const Case cases[] = {
+      {"See([ENEMY])", "See([ENEMY],0)\n", ""},
+      {"!See(NearestEnemyOf(Myself))", "!See(NearestEnemyOf(Myself),0)\n", ""},
+      {"Dead(\"Imoen\")", "Dead(\"imoen\")\n", ""},
+      {"Heard([ENEMY],5)", "Heard([ENEMY],5)\n", ""},
+      {"Kit(Myself,BERSERKER)", "Kit(Myself,BERSERKER)\n", "SIDE-EFFECTS Kit\n"},
+      {"Difficulty(3)", "Difficulty(3,0)\n", "SIDE-EFFECTS Difficulty\n"},
+      // An integer where the Target takes an object first: dropped.
+      {"ModalState(1)", "", "CLOSE ModalState (TEST.BCS)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(converted_triggers(c.source), c.target);
+    EXPECT_EQ(new_reports("TRIGGER"), c.trigger_reports);
+  }
+
+  // In the compiled form: the Target's number, the script name as the
+  // object, the added parameter empty whatever the Source's record held.
+  ConvertContext run = convert_context();
+  Trigger dead = convert_trigger(run, source_triggers("Dead(\"Imoen\")").at(0), "T.BCS").at(0);
+  EXPECT_EQ(dead.id, 0x4051);
+  EXPECT_EQ(dead.string1, "");
+  EXPECT_EQ(dead.object.name, "imoen");
+  Trigger kit_read = source_triggers("Kit(Myself,BERSERKER)").at(0);
+  EXPECT_EQ(convert_trigger(run, kit_read, "T.BCS").at(0).id, 0x40CE);
+  Trigger see_read = source_triggers("See([ENEMY])").at(0);
+  see_read.int1 = 7;
+  see_read.int2 = 8;
+  Trigger see = convert_trigger(run, see_read, "T.BCS").at(0);
+  EXPECT_EQ(see.int1, 0);
+  EXPECT_EQ(see.int2, 0);
+  EXPECT_EQ(see.object.ea, 255);
+}
+
+TEST_F(Bg2VocabularyTest, ActionsOfTheSameNameKeepTheirParameters) {
+  struct Case {
+    const char* source;
+    const char* target;
+    const char* action_reports;
+  };
+  const Case cases[] = {
+      {"Shout(5)", "Shout(5)\n", ""},
+      {"StartMusic(2,1)", "StartMusic(2,1)\n", ""},
+      {"SaveGame(3)", "SaveGame(3)\n", "SIDE-EFFECTS SaveGame\n"},
+      // The entry's text is converted and its kind kept.
+      {"AddJournalEntry(1,2)", "AddJournalEntry(2,2)\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    EXPECT_EQ(converted_actions(c.source), c.target);
+    EXPECT_EQ(new_reports("ACTION"), c.action_reports);
+  }
+  ConvertContext run = convert_context();
+  EXPECT_EQ(convert_action(run, source_actions("SaveGame(3)").at(0), "T.BCS").at(0).id, 275);
+  new_reports("ACTION");
+
+  // A parameter the Target lacks, or other kinds: the DisplayString stand-in.
+  for (const char* dropped : {"CreateCreature(\"ogre\",[1.2],3)", "ScreenShake([1.2],3)"}) {
+    SCOPED_TRACE(dropped);
+    std::vector<Action> converted = convert_action(run, source_actions(dropped).at(0), "T.BCS");
+    EXPECT_EQ(converted.at(0).id, 151);
+    std::string symbol(dropped, std::strchr(dropped, '('));
+    EXPECT_EQ(new_reports("ACTION"), "CLOSE " + symbol + " (T.BCS)\n");
+  }
+  // A dialogue line names the dialogue and its state.
+  std::vector<Action> line =
+      convert_action_line(run, "ScreenShake([1.2],3)", "M.DLG state 4", "M.DLG");
+  EXPECT_EQ(line.at(0).id, 151);
+  EXPECT_EQ(new_reports("ACTION"), "CLOSE ScreenShake (M.DLG state 4)\n");
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(ScriptConverterTest, Bg2TargetGetsTimerBlocksFirstAndNoGuard) {
   load_games();
   EXPECT_EQ(ctx.convert_resource("guard", "BCS"), "_GUARD");
   EXPECT_EQ(decompiled("_GUARD"), kConvertedGuard);
-  EXPECT_EQ(new_reports("TRIGGER"), "CLOSE Clicked\nSIDE-EFFECTS OR\nCLOSE Clicked\n");
+  EXPECT_EQ(new_reports("TRIGGER"), "CLOSE Clicked (_GUARD.BCS)\nSIDE-EFFECTS OR\nCLOSE Clicked (_GUARD.BCS)\n");
   EXPECT_EQ(new_reports("BCS"), "");
   EXPECT_NE(console.str().find("[" + (dir / "bg2/override/_GUARD.BCS") + "] saved\n"),
             std::string::npos);
@@ -179,11 +179,11 @@ TEST_F(ScriptConverterTest, Iwd2JoinableCharacterGetsCharacterBlocksThenGuardThe
       "IF\n  Global(\"Clock\",\"GLOBAL\",0)\nTHEN\n  RESPONSE #100\n"
       "    SetGlobal(\"Clock\",\"GLOBAL\",-1)\n    Continue()\nEND\n\n"
       "IF\n  GlobalTimerExpired(\"Clock\",\"GLOBAL\")\nTHEN\n  RESPONSE #100\n"
-      "    Attack([EVILCUTOFF.0.0.0.FIGHTER])\nEND\n\n";
+      "    Attack([EVILCUTOFF.0.0.FIGHTER])\nEND\n\n";
   EXPECT_EQ(decompiled(target_name), expected);
-  // The longer object layout of the Target, its class in eighth place.
+  // The longer object layout of the Target, its class in fourth place.
   EXPECT_NE(target_override("_IMOEN.BCS")
-                .find("OB\n201 0 0 0 0 0 0 2 0 0 0 0 0 [-1.-1.-1.-1] \"\" 0 0 OB\n"),
+                .find("OB\n201 0 0 2 0 0 0 0 0 0 0 0 0 [-1.-1.-1.-1] \"\" 0 0 OB\n"),
             std::string::npos);
   expect_inspect_round_trip(target_name, expected);
 }

@@ -82,11 +82,16 @@ TEST_F(StoreTest, DamagedStoresFailBeforeAnythingIsConverted) {
        "(156 bytes)"},
   };
   load();
-  ConvertContext run = convert_context();
-  for (const Case& c : cases) {
-    testing::write_file_with_parents(dir / "bg1/override/BAD.STO", c.bytes);
-    ctx.games.source.folders.clear();
-    EXPECT_EQ(failure_text([&] { convert_store(run, "_BAD", "bad"); }), c.failure);
+  // The same in IWD2's form, which is written from the converted BG2 form.
+  ctx.config.target_variant = GameVariant::IWD2;
+  for (Iwd2Formats formats : {Iwd2Formats::Bg2, Iwd2Formats::Native}) {
+    ctx.config.convert.iwd2_formats = formats;
+    ConvertContext run = convert_context();
+    for (const Case& c : cases) {
+      testing::write_file_with_parents(dir / "bg1/override/BAD.STO", c.bytes);
+      ctx.games.source.folders.clear();
+      EXPECT_EQ(failure_text([&] { convert_store(run, "_BAD", "bad"); }), c.failure);
+    }
   }
   EXPECT_TRUE(calls.empty());
   EXPECT_FALSE(written("_BAD.STO"));

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "driver/run_context.h"
+#include "rules/naming.h"
 #include "support/failure_text.h"
 #include "support/two_game_run.h"
 
@@ -40,15 +43,59 @@ TEST_F(DispatcherTest, NamesThatNeedNoConversionAnswerAtOnce) {
     std::string name, type, answer;
   };
   const std::vector<Case> cases = {
-      {"none", "CRE", "None"},     {"*", "ITM", "None"},       {"", "CRE", ""},
-      {"A\tB", "CRE", "None"},     {"CAF\xE9", "ITM", "None"}, {"Q\"T", "DLG", "None"},
-      {"B\\S", "BCS", "None"},     {"none", "class", "None"},
+      {"none", "CRE", "None"}, {"*", "ITM", "None"}, {"", "CRE", ""},
+      {"none", "class", "None"},
+      {"A\tB", "class", "None"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ctx.convert_resource(c.name, c.type), c.answer) << c.name << "." << c.type;
   }
   EXPECT_EQ(console.str(), "");
   EXPECT_TRUE(ctx.conversion_counts.empty());
+}
+
+// A reference that no game could hold as a resource name gets no Target
+// name, no link and no conversion: it is None, with a line naming the
+// resource that held it.
+TEST_F(DispatcherTest, ReferencesThatCannotBeResourceNamesAreNoneAndReported) {
+  load();
+  const std::vector<std::pair<std::string, std::string>> references = {
+      {"../S", "ITM"}, {"..\\S", "CRE"}, {"C:S", "BAM"},    {"S/X", "DLG"}, {"Q\"T", "BCS"},
+      {"A\tB", "ARE"}, {"S\x7F", "WAV"}, {"CAF\xE9", "SPL"}, {"/S", "GAM"},
+  };
+  std::vector<std::string> answers;
+  ctx.dispatcher.set_converter("CRE/BG1", [&](ConvertContext& run, const std::string&,
+                                              const std::string&) {
+    for (const auto& [name, type] : references) answers.push_back(run.convert_resource(name, type));
+  });
+  ctx.convert_resource("guard", "CRE");
+  EXPECT_EQ(answers, std::vector<std::string>(references.size(), "None"));
+  // Rule categories hold symbols and texts, not resource names.
+  EXPECT_EQ(ctx.convert_resource("K:X/Y", "variable"), "k:x/y");
+  EXPECT_EQ(error_file("CONVERT"),
+            "   guard.CRE : reference [../S.ITM] cannot be a resource name: answered None\n"
+            "   guard.CRE : reference [..\\S.CRE] cannot be a resource name: answered None\n"
+            "   guard.CRE : reference [C:S.BAM] cannot be a resource name: answered None\n"
+            "   guard.CRE : reference [S/X.DLG] cannot be a resource name: answered None\n"
+            "   guard.CRE : reference [Q\"T.BCS] cannot be a resource name: answered None\n"
+            "   guard.CRE : reference [A\\x09B.ARE] cannot be a resource name: answered None\n"
+            "   guard.CRE : reference [S\\x7F.WAV] cannot be a resource name: answered None\n"
+            "   guard.CRE : reference [CAF\\xE9.SPL] cannot be a resource name: answered None\n"
+            "   guard.CRE : reference [/S.GAM] cannot be a resource name: answered None\n");
+  EXPECT_EQ(ctx.conversion_counts, (std::map<std::string, int>{{"CRE", 1}}));
+  EXPECT_EQ(ctx.rules.rule_table.find_rule("../S", "ITM"), std::nullopt);
+
+  // Asked by the run itself (a brace entry, the command line), no resource
+  // holds it.
+  EXPECT_EQ(ctx.dispatcher.convert_requested("../X", "ITM", "_X"), "None");
+  EXPECT_TRUE(error_file("CONVERT").ends_with(
+      "reference [../X.ITM] cannot be a resource name: answered None\n"));
+  // A rule's answer is a Target name and is held to the same.
+  ctx.rules.rule_table.add_rule("RULEITM", "ITM", "../../S");
+  EXPECT_EQ(ctx.convert_resource("ruleitm", "ITM"), "None");
+  EXPECT_TRUE(error_file("CONVERT").ends_with(
+      "the rule for [ruleitm.ITM] answers [../../S], which cannot be a resource name: "
+      "answered None\n"));
 }
 
 TEST_F(DispatcherTest, ReferenceBackToAResourceBeingConvertedGetsItsNameWithoutASecondConversion) {
@@ -382,6 +429,34 @@ TEST_F(DispatcherTest, DirectRunUsesTheConverterTableWithoutRuleOrCount) {
             "cannot convert ANY: not yet supported");
 }
 
+// The record says what each Source resource became: the name its converter
+// saved it under (a saved game keeps its fixed name), nested conversions
+// each their own, links under their Target names; what a converter saves of
+// another type, and a conversion that saved nothing, leave no row.
+TEST_F(DispatcherTest, RecordOfTargetNamesHoldsWhatEachConversionSaved) {
+  load();
+  ctx.dispatcher.set_converter("GAM", [](ConvertContext& run, const std::string&,
+                                         const std::string&) {
+    run.convert_resource("AR0100", "ARE");
+    run.convert_resource("splash", "BAM");
+    run.convert_resource("talk", "DLG");
+    save_target_resource(run.rules, "BALDUR", "GAM", "saved game");
+  });
+  ctx.dispatcher.set_converter("ARE", [](ConvertContext& run, const std::string& target_name,
+                                         const std::string&) {
+    save_target_resource(run.rules, "AREATBL", "2DA", "a table beside the area");
+    save_target_resource(run.rules, target_name, "ARE", "area");
+  });
+  ctx.dispatcher.set_converter("DLG", [](ConvertContext&, const std::string&,
+                                         const std::string&) { throw Failure("broken"); });
+  ctx.dispatcher.set_converter("SPL", [](ConvertContext&, const std::string&,
+                                         const std::string&) {});
+  EXPECT_EQ(ctx.convert_resource("baldur", "GAM"), "_BALDUR");
+  ctx.convert_resource("SPWI101", "SPL");
+  EXPECT_EQ(ctx.rules.name_record.text(),
+            "AR0100\tARE\tFW0100\nSPLASH\tBAM\t_SPLASH\nBALDUR\tGAM\tBALDUR\n");
+}
+
 TEST_F(DispatcherTest, ProgressLineFollowsTheCountedConversions) {
   load();
   ctx.common.out.enable_progress([] { return 0.0; });
@@ -398,14 +473,16 @@ TEST_F(DispatcherTest, ProgressLineFollowsTheCountedConversions) {
 // A failed conversion is tried again at every reference; one whose Target
 // name could never be saved must fail before its converter follows the
 // resource's own references, or a few hostile names multiply into
-// thousands of conversions.
+// thousands of conversions. (Source names of that kind are refused before;
+// a Target name fixed by a brace entry is not.)
 TEST_F(DispatcherTest, TargetNamesThatCannotBeSavedFailBeforeTheConverterRuns) {
   load();
   int runs = 0;
   ctx.dispatcher.set_converter("ITM/BG1", [&](ConvertContext&, const std::string&,
                                               const std::string&) { ++runs; });
   for (const char* name : {"../X", "A/B", "/ABS", "C:X", "S:S"}) {
-    std::string failure = failure_text([&] { ctx.convert_resource(name, "ITM"); });
+    std::string failure =
+        failure_text([&] { ctx.dispatcher.convert_requested("ASKED", "ITM", name); });
     EXPECT_EQ(failure.rfind("unsafe file name [", 0), 0u) << name << ": " << failure;
   }
   EXPECT_EQ(runs, 0);

@@ -41,6 +41,8 @@ TEST(GlobalConfig, MalformedEntriesEndTheProgram) {
       {"~premade.npc.directory~ { ~x~ }", "premade.npc.directory"},
       {"~set.strref~ [ ~1~ ~text~ ]", "set.strref"},
       {"~tra.directory~ ~1~ ~text~", "tra.directory"},
+      {"~iwd2.formats~ [ ~Native~ ]", "iwd2.formats"},
+      {"~iwd2.formats~ [ ~v9~ ]", "iwd2.formats"},
   };
   for (const Case& c : cases) {
     ConfigHarness h;
@@ -56,7 +58,7 @@ TEST(GlobalConfig, EveryPlainKeyTakesExactlyOneValue) {
        {"source", "target", "source.variant", "target.variant", "parse.rules.in",
         "premade.npc.directory", "random.spawn.cre", "bringer.cre", "blank.script.bcs",
         "tra.directory", "error.files.in", "delete.files.in", "copy.to.target.override",
-        "copy.to.source.override", "backup.files.in"}) {
+        "copy.to.source.override", "backup.files.in", "iwd2.formats"}) {
     for (const char* values : {"[ ]", "[ ~a~ ~b~ ]"}) {
       ConfigHarness h;
       const std::string text = std::string("~") + key + "~ " + values;
@@ -65,6 +67,15 @@ TEST(GlobalConfig, EveryPlainKeyTakesExactlyOneValue) {
           << text;
     }
   }
+}
+
+TEST(GlobalConfig, Iwd2FormatsKeyChoosesTheFormatsOfAnIwd2Target) {
+  ConfigHarness h;
+  EXPECT_EQ(h.ctx.config.convert.iwd2_formats, Iwd2Formats::Bg2);
+  apply_text(h, "~iwd2.formats~ [ ~native~ ]");
+  EXPECT_EQ(h.ctx.config.convert.iwd2_formats, Iwd2Formats::Native);
+  apply_text(h, "~iwd2.formats~ [ ~bg2~ ]");
+  EXPECT_EQ(h.ctx.config.convert.iwd2_formats, Iwd2Formats::Bg2);
 }
 
 TEST(GlobalConfig, NonNumericStrrefIsAParseError) {

@@ -69,6 +69,8 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
                            "and convert nothing\n"
                            "  --uninstall \tput the Target back from its first backups, and "
                            "convert nothing\n"
+                           "  --init FOLDER\tset up vexmoor/ in this folder (the Target game's) "
+                           "for the Source game in FOLDER, and convert nothing\n"
                            "  -help\t\tdisplay this list of options\n"
                            "  --help\tdisplay this list of options\n";
     EXPECT_EQ(run.errors.str(), expected) << c.args[1];

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "driver/config_test_env.h"
+#include "driver/global_config.h"
+#include "driver/startup_checks.h"
 
 namespace vexmoor::testing {
 namespace {
@@ -54,6 +56,10 @@ TEST(SettingsFiles, MissingTargetFileStopsWithTheLoadError) {
       << h.console.str();
 }
 
+void check_patch_level(ConfigHarness& h) {
+  stop_on_startup_problem(h.ctx, patch_level_problem(GameVariant::BG2, "."));
+}
+
 void make_file_of_size(const std::string& path, int64_t size) {
   write_file_with_parents(path, "");
   ASSERT_EQ(::truncate(path.c_str(), size), 0);
@@ -64,7 +70,7 @@ TEST(SettingsFiles, PatchLevelCheckPassesRecognisedExecutables) {
     ConfigHarness h;
     // Installations differ in the executable's letter case.
     make_file_of_size(h.dir / (size == 7839790 ? "bgmain.EXE" : "BGMain.exe"), size);
-    EXPECT_EQ(exit_status_of([&] { check_target_patch_level(h.ctx); }), -1) << size;
+    EXPECT_EQ(exit_status_of([&] { check_patch_level(h); }), -1) << size;
     EXPECT_EQ(h.console.str(), "");
   }
 }
@@ -73,7 +79,7 @@ TEST(SettingsFiles, PatchLevelCheckSendsTheUserToThePatches) {
   for (int64_t size : {int64_t{0}, int64_t{7417901}}) {
     ConfigHarness h("\n");
     if (size > 0) make_file_of_size(h.dir / "bgmain.exe", size);
-    EXPECT_EQ(exit_status_of([&] { check_target_patch_level(h.ctx); }), 1);
+    EXPECT_EQ(exit_status_of([&] { check_patch_level(h); }), 1);
     std::string host = kPatchHost;
     std::string expected =
         "You haven't patched your game yet!\n\n"
@@ -91,7 +97,7 @@ TEST(SettingsFiles, PatchLevelCheckSendsTheUserToThePatches) {
 
 TEST(SettingsFiles, PatchLevelCheckAtEndOfInputStillExits) {
   ConfigHarness h("");
-  EXPECT_EQ(exit_status_of([&] { check_target_patch_level(h.ctx); }), 1);
+  EXPECT_EQ(exit_status_of([&] { check_patch_level(h); }), 1);
 }
 
 }  // namespace

@@ -109,6 +109,13 @@ TEST_F(StoppedRun, AnErrorStillWritesTheTargetFilesAndRestoresTheSource) {
   ASSERT_EQ(run({"vexmoor", "readme", "khali01.wav"}, "K\nN\n"), 3) << console_.str();
   expect_target_resolves_saved_files();
   expect_games_whole();
+  // The record of Target names has what the run made before it stopped:
+  // the start-up table with the sound it links first, then what the batch
+  // steps converted, up to the last spell.
+  const std::string names = testing::read_file(sample_.target + "/vexmoor/names.tsv");
+  EXPECT_EQ(names.rfind("KHALI01\tWAV\t_KHALI01\nCHARSTR\t2DA\tCHARSTR\n", 0), 0u) << names;
+  EXPECT_NE(names.find("IT0000\tITM\t_IT0000\n"), std::string::npos) << names;
+  EXPECT_NE(names.find("SPWI201\tSPL\tSPWI201\n"), std::string::npos) << names;
 
   // The Target files and the restore come before the ERROR line, then the
   // summary; the timings show the three timed writes.

@@ -117,6 +117,13 @@ TEST_F(ScriptVerbs, CompileErrorsShowTheReport) {
             "vexmoor-inspect: usage: vexmoor-inspect compile GAMEDIR FILE.BAF [OUTFILE]\n");
   EXPECT_EQ(inspect({"decompile", dir.path(), "X.BAF"}).err,
             "vexmoor-inspect: expected NAME.BCS, got [X.BAF]\n");
+  // OBJECT.IDS lacks 8, which source cannot write but by a symbol.
+  dir.write("override/ODD.BCS", std::string("SC\nCR\nCO\nTR\n16414 0 0 0 0 \"\" \"\" ") +
+                                    "OB\n0 0 0 0 0 0 0 8 0 0 0 0 \"\"OB\nTR\nCO\nRS\nRS\nCR\nSC\n");
+  Outcome odd = inspect({"decompile", dir.path(), "odd.bcs"});
+  EXPECT_EQ(odd.status, 1);
+  EXPECT_EQ(odd.err, "vexmoor-inspect: ODD.BCS: block 1: object identifier 8 has no symbol in "
+                     "OBJECT.IDS that reads back as it\n");
 }
 
 TEST_F(ScriptVerbs, Dialogue) {

@@ -1,5 +1,5 @@
 // Effects: the opcode through SRCOP and TARGOP, the reference each Target
-// opcode carries, unknown opcodes, the order of converted effects, and the
+// opcode carries, effects the Target cannot carry, the order of converted effects, and the
 // 48-byte record.
 
 #include "rules/translate_effects.h"
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/error.h"
+#include "rules/rule_file.h"
+#include "rules/rule_loader.h"
 #include "rules/translate_fixture.h"
 
 namespace vexmoor::testing {
@@ -79,18 +81,48 @@ TEST_F(TranslateEffectsTest, OpcodeWithoutAReferenceIsKeptAndListedForChecking) 
   EXPECT_EQ(convert_effect(rc, "SW1H01", effect(9))[0].opcode, 174);
 }
 
-TEST_F(TranslateEffectsTest, UnknownOpcodeEndsTheProgram) {
+TEST_F(TranslateEffectsTest, AnEffectWithoutATargetOpcodeIsLeftOutWithARuleLine) {
   RulesContext rc = rules();
-  for (uint16_t opcode : {9, 8}) {  // not in TARGOP; not in SRCOP
-    console.str("");
-    try {
-      convert_effect(rc, "SW1H01", effect(opcode));
-      ADD_FAILURE() << opcode << ": no exit";
-    } catch (const ExitRequest& exit) {
-      EXPECT_EQ(exit.status(), 1);
-    }
-    std::string line = "ERROR: OPCODE UNKNOWN " + std::to_string(opcode) + " (convert_eff SW1H01)\n";
-    EXPECT_TRUE(console.str().ends_with(line)) << console.str();
+  // Mystery (9) has no Target symbol, 8 no Source symbol; both leave their
+  // effect out, one line each, in the rule language with the symbol or the
+  // number.
+  std::vector<EffectRecord> kept =
+      convert_effects(rc, "BLAKBLAD", {effect(9), effect(1, 5), effect(8), effect(9, 1)});
+  EXPECT_EQ(kept, std::vector<EffectRecord>{effect(12, 5)});
+  EXPECT_EQ(error_file("OPCODE"),
+            "~Mystery.srcop~ [ ~~ ] // left out of BLAKBLAD\n"
+            "VERIFY Damage 5 0 [BLAKBLAD]\n"
+            "~8.srcop~ [ ~~ ] // left out of BLAKBLAD\n"
+            "~Mystery.srcop~ [ ~~ ] // left out of BLAKBLAD\n");
+  EXPECT_EQ(console.str().find("ERROR"), std::string::npos) << console.str();
+}
+
+// The reported line, completed and read as a rule, answers the opcode next
+// time: with a Target symbol the effect is kept, with None it is left out
+// without a report.
+TEST_F(TranslateEffectsTest, TheCompletedRuleLineAnswersTheOpcode) {
+  struct Case {
+    uint16_t opcode;
+    const char* answer;
+    std::vector<EffectRecord> kept;
+  };
+  const std::vector<Case> cases = {
+      {9, "Play_sound", {effect(174)}},
+      {8, "Play_sound", {effect(174)}},
+      {9, "None", {}},
+      {8, "None", {}},
+  };
+  for (const Case& c : cases) {
+    RulesContext rc = rules();
+    size_t before = error_file("OPCODE").size();
+    EXPECT_EQ(convert_effect(rc, "X", effect(c.opcode)), std::vector<EffectRecord>{});
+    std::string line = error_file("OPCODE").substr(before);
+    line.replace(line.find("~~"), 2, std::string("~") + c.answer + "~");
+    for (const Rule& rule : parse_rule_text(ctx.common, "completed", line)) apply_rule(rc, rule);
+    before = error_file("OPCODE").size();
+    EXPECT_EQ(convert_effect(rc, "X", effect(c.opcode)), c.kept) << line;
+    EXPECT_EQ(error_file("OPCODE").substr(before), "") << line;
+    for (const char* symbol : {"MYSTERY", "8"}) ctx.rules.rule_table.remove_rule(symbol, "srcop");
   }
 }
 

@@ -140,10 +140,16 @@ TEST(BafParser, Actions) {
   }
 }
 
+// The fourth position is the class in every game; a game with subraces has
+// an eighth, the subrace.
 TEST(BafParser, BracketPositionsFollowTheGame) {
   Parser subrace(true);
-  EXPECT_EQ(subrace.triggers("See([2.0.0.5]) See([PC.0.0.DROW.FIGHTER])"),
-            "16414 i=0,0 s=| o={ea=2 subrace=5}\n16414 i=0,0 s=| o={ea=2 subrace=7 class=2}\n");
+  EXPECT_EQ(subrace.triggers("See([2.0.0.5]) See([PC.0.0.FIGHTER.0.0.0.DROW])"),
+            "16414 i=0,0 s=| o={ea=2 class=5}\n16414 i=0,0 s=| o={ea=2 subrace=7 class=2}\n");
+  Parser plain;
+  EXPECT_EQ(plain.triggers("See([2.0.0.5])"), "16414 i=0,0 s=| o={ea=2 class=5}\n");
+  EXPECT_EQ(failure_text([&] { plain.triggers("See([0.0.0.0.0.0.0.7])"); }),
+            "assign to unknown bracket position");
 }
 
 TEST(BafParser, WholeScripts) {
@@ -180,6 +186,63 @@ TEST(BafParser, CompileDecompileCompileIsStable) {
       EXPECT_EQ(decompiled, source);
     }
     EXPECT_EQ(print_bcs(has_subrace, parse_baf_script(p.game, p.c.common.parse, decompiled)), first);
+  }
+}
+
+// The compiled text read, printed as source, read back and compiled again.
+struct RoundTrip {
+  explicit RoundTrip(Parser& p, const std::string& compiled) {
+    Script read = parse_bcs(p.c.common.parse, compiled);
+    print_baf(p.game, source, read, false);
+    recompiled = print_bcs(p.game.has_subrace(),
+                           parse_baf_script(p.game, p.c.common.parse, source));
+  }
+  std::string source;
+  std::string recompiled;
+};
+
+const char* const kSubraceEmpty = "OB\n0 0 0 0 0 0 0 0 0 0 0 0 0 [-1.-1.-1.-1] \"\" 0 0 OB\n";
+
+// Games with subraces: the class is the fourth number and the subrace the
+// eighth, and source names each from its own file. An override performer
+// with only its subrace set is still one.
+TEST(BafParser, SubraceGameObjectsKeepClassAndSubraceThroughSource) {
+  const std::string compiled =
+      std::string("SC\nCR\nCO\nTR\n16414 0 0 0 0 \"\" \"\" ") +
+      "OB\n2 0 0 2 0 0 0 7 0 0 0 0 0 [-1.-1.-1.-1] \"\" 0 0 OB\nTR\nCO\nRS\nRE\n100AC\n3" +
+      "OB\n0 0 0 0 0 0 0 1 0 0 0 0 0 [-1.-1.-1.-1] \"\" 0 0 OB\n" + kSubraceEmpty +
+      kSubraceEmpty + "0 0 0 0 0\"\" \"\" AC\nRE\nRS\nCR\nSC\n";
+  Parser p(true);
+  RoundTrip trip(p, compiled);
+  EXPECT_EQ(trip.source,
+            "IF\n  See([PC.0.0.FIGHTER.0.0.0.DROW])\nTHEN\n  RESPONSE #100\n"
+            "    ActionOverride([0.0.0.0.0.0.0.1],Attack([ANYONE]))\nEND\n\n");
+  EXPECT_EQ(trip.recompiled, compiled);
+  EXPECT_EQ(p.c.console.str(), "");
+}
+
+// Values their identifier files lack print as numbers that read back to the
+// same bytes; an OBJECT function the file lacks has no source form, and the
+// print names the block and the number.
+TEST(BafParser, CompiledValuesTheFilesLackReadBackFromSource) {
+  const char* empty = "OB\n0 0 0 0 0 0 0 0 0 0 0 0 \"\"OB\n";
+  auto script = [&](const std::string& trigger_object, int32_t spell) {
+    return std::string("SC\nCR\nCO\nTR\n16414 0 0 0 0 \"\" \"\" ") + trigger_object +
+           "TR\nCO\nRS\nRE\n100AC\n113" + empty + "OB\n0 0 0 0 0 0 0 1 0 0 0 0 \"\"OB\n" + empty +
+           std::to_string(spell) + " 0 0 0 0\"\" \"\" AC\nRE\nRS\nCR\nSC\n";
+  };
+  const std::string compiled = script("OB\n77 0 9 0 0 5 0 14 0 0 0 0 \"\"OB\n", 9999);
+  Parser p;
+  RoundTrip trip(p, compiled);
+  EXPECT_EQ(trip.source, "IF\n  See(NearestEnemyOf([77.0.9.0.0.5]))\nTHEN\n  RESPONSE #100\n"
+                         "    ForceSpell(Myself,9999)\nEND\n\n");
+  EXPECT_EQ(trip.recompiled, compiled);
+
+  for (const char* object : {"OB\n0 0 0 0 0 0 0 8 0 0 0 0 \"\"OB\n",
+                             "OB\n255 0 0 0 0 0 0 8 0 0 0 0 \"\"OB\n"}) {
+    SCOPED_TRACE(object);
+    EXPECT_EQ(failure_text([&] { RoundTrip(p, script(object, 1)); }),
+              "block 1: object identifier 8 has no symbol in OBJECT.IDS that reads back as it");
   }
 }
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+
 #include "common/error.h"
+#include "common/format.h"
 #include "gamefiles/not_found.h"
 #include "scripts/fake_script_game.h"
 #include "support/failure_text.h"
@@ -75,9 +79,67 @@ TEST(BafPrinter, Objects) {
   EXPECT_EQ(p.object(with([](ObjectSpec& o) { o.rect = {1, 2, 3, 4}; o.extra1 = 5; })),
             "[ANYONE]");
 
+  // The subrace comes last, and only a game with subraces writes it.
   Printer subrace(true);
   EXPECT_EQ(subrace.object(with([](ObjectSpec& o) { o.ea = 2; o.subrace = 7; o.class_ = 2; })),
-            "[PC.0.0.DROW.FIGHTER]");
+            "[PC.0.0.FIGHTER.0.0.0.DROW]");
+  EXPECT_EQ(subrace.object(with([](ObjectSpec& o) { o.subrace = 7; })), "[0.0.0.0.0.0.0.DROW]");
+  EXPECT_EQ(p.object(with([](ObjectSpec& o) { o.subrace = 7; })), "[ANYONE]");
+}
+
+// A value is printed by a symbol only where the source reader takes that
+// symbol back to the same value: otherwise as its number, which integer
+// arguments and brackets take as it is. An OBJECT function has no such
+// form and fails.
+TEST(BafPrinter, ValuesArePrintedSoThatTheyReadBack) {
+  CapturedCommon c;
+  std::map<std::string, std::string> ids = testing::standard_ids();
+  ids["EA"] =
+      "IDS V1.0\n2 PC\n3 PC\n4 Foo Bar\n5 _UNDER\n6 END\n7 anyone\n8 x.y\n9 GOOD_ONE\n";
+  ids["OBJECT"] = "IDS V1.0\n1 Myself\n2 LastAttackerOf\n3 Myself\n4 Odd Name\n5 ANYONE\n";
+  FakeScriptGame game(c.common.out, c.common.parse, false, ids);
+  const std::pair<int32_t, const char*> specifiers[] = {
+      {2, "[2]"},  // its symbol reads back as 3
+      {3, "[PC]"}, {4, "[4]"}, {5, "[5]"}, {6, "[6]"}, {7, "[7]"}, {8, "[8]"},
+      {9, "[GOOD_ONE]"}, {10, "[10]"},  // not in the file
+  };
+  for (const auto& [ea, printed] : specifiers) {
+    SCOPED_TRACE(ea);
+    ObjectSpec o;
+    o.ea = ea;
+    EXPECT_EQ(object_source(game, o), printed);
+    Trigger t = trig(0x4031);  // Allegiance(O:Object*,I:Allegiance*EA)
+    t.int1 = ea;
+    std::string as_integer = std::string(printed).substr(1, std::strlen(printed) - 2);
+    if (ea == 7) as_integer = "anyone";  // ANYONE is a symbol as an argument
+    std::string out;
+    print_baf(game, out, std::vector<Trigger>{t}, false);
+    EXPECT_EQ(out, "Allegiance([ANYONE]," + as_integer + ")\n");
+  }
+
+  ObjectSpec o;
+  o.identifiers = {3, 2};
+  EXPECT_EQ(object_source(game, o), "LastAttackerOf(Myself)");
+
+  // The reader takes a name to its last entry: a call whose name another
+  // entry took over is written under another name of its number, if any.
+  ids["TRIGGER"] = "IDS V1.0\n0x4050 ClickedOn(O:Object*)\n0x4050 Clicked On(O:Object*)\n"
+                   "0x4050 Clicked(O:Object*)\n0x4051 Clicked(S:Name*)\n"
+                   "0x4060 Seen(O:Object*)\n0x4061 Seen(O:Object*,I:Style*ASTYLES)\n";
+  FakeScriptGame overloaded(c.common.out, c.common.parse, false, ids);
+  std::string out;
+  print_baf(overloaded, out, std::vector<Trigger>{trig(0x4050)}, false);
+  EXPECT_EQ(out, "ClickedOn([ANYONE])\n");
+  EXPECT_EQ(failure_text([&] { print_baf(overloaded, out, std::vector<Trigger>{trig(0x4060)},
+                                         false); }),
+            "trigger Seen (0x4060) has no name in TRIGGER.IDS that reads back as it");
+  EXPECT_EQ(out, "ClickedOn([ANYONE])\n");
+  for (int32_t id : {1, 4, 5, 8}) {
+    SCOPED_TRACE(id);
+    o.identifiers = {id};
+    EXPECT_EQ(failure_text([&] { object_source(game, o); }),
+              format("object identifier %d has no symbol in OBJECT.IDS that reads back as it", id));
+  }
 }
 
 TEST(BafPrinter, WholeScriptWithOrGroupsAndOverrides) {
@@ -169,7 +231,8 @@ TEST(BafPrinter, ChoosesTheEntryWhoseStringsFit) {
   EXPECT_THROW(print_baf(p.game, out, std::vector<Action>{act(3), act(-1)}, false), NotFound);
   Script script;
   script.blocks = {{{trig(0x4000)}, {}}, {{trig(0x7777)}, {}}};
-  EXPECT_THROW(print_baf(p.game, out, script, false), NotFound);
+  EXPECT_EQ(failure_text([&] { print_baf(p.game, out, script, false); }),
+            "block 2: Cannot resolve trigger 0x7777");
   EXPECT_EQ(out, "kept\n");
 }
 

@@ -94,11 +94,11 @@ TEST(Bcs, ObjectLayouts) {
   EXPECT_EQ(o.ea, 1);
   EXPECT_EQ(o.general, 2);
   EXPECT_EQ(o.race, 3);
-  EXPECT_EQ(o.subrace, 4);
+  EXPECT_EQ(o.class_, 4);
   EXPECT_EQ(o.specific, 5);
   EXPECT_EQ(o.gender, 6);
   EXPECT_EQ(o.alignment, 7);
-  EXPECT_EQ(o.class_, 8);
+  EXPECT_EQ(o.subrace, 8);
   EXPECT_EQ(o.identifiers, (std::array<int32_t, 5>{9, 10, 11, 12, 13}));
   EXPECT_EQ(o.name, "N");
   EXPECT_EQ(o.extra1, 14);

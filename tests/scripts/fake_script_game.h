@@ -52,7 +52,7 @@ inline std::map<std::string, std::string> standard_ids() {
       {"GENERAL", "IDS V1.0\n1 HUMANOID\n"},
       {"RACE", "IDS V1.0\n1 HUMAN\n2 ELF\n"},
       {"CLASS", "IDS V1.0\n2 FIGHTER\n"},
-      {"SUBRACE", "IDS V1.0\n2 FIGHTER\n7 DROW\n"},
+      {"SUBRACE", "IDS V1.0\n7 DROW\n"},
       {"SPECIFIC", "IDS V1.0\n"},
       {"GENDER", "IDS V1.0\n1 MALE\n"},
       {"ALIGN", "IDS V1.0\n0x11 LAWFUL_GOOD\n"},

@@ -6,7 +6,7 @@ namespace vexmoor::testing {
 
 namespace {
 
-constexpr size_t kAreaHeaderSize = 0x11C;
+constexpr size_t kAreaHeaderSize = 0x11C, kIwd2AreaHeaderSize = 0x12C;
 constexpr size_t kActorSize = 272, kSpawnSize = 200, kAmbientSize = 212;
 constexpr size_t kSongSize = 0x90, kRestSize = 0xE4;
 constexpr size_t kStoreHeaderSize = 0x9C, kStoreItemSize = 28;
@@ -90,6 +90,19 @@ SectionedFile bg1_area(std::string_view tileset) {
   area.single(kAreaSongs, area_songs(0, 0, 0));
   area.single(kAreaRest, area_rest_entry({}));
   area.table(kAreaNotes, {});
+  return area;
+}
+
+SectionedFile iwd2_area(std::string_view tileset) {
+  SectionedFile area("AREAV9.1", kIwd2AreaHeaderSize);
+  area.header().resref(0x08, tileset);
+  for (SectionFields fields :
+       {kIwd2AreaActors, kIwd2AreaInfoPoints, kIwd2AreaSpawnPoints, kIwd2AreaContainers,
+        kIwd2AreaItems, kIwd2AreaAmbientSounds, kIwd2AreaDoors, kIwd2AreaAnimations})
+    area.table(fields, {});
+  area.single(kIwd2AreaSongs, area_songs(0, 0, 0));
+  area.single(kIwd2AreaRest, area_rest_entry({}));
+  area.table(kIwd2AreaNotes, {});
   return area;
 }
 

@@ -78,6 +78,35 @@ inline constexpr SectionFields kAreaSongs{0xBC, 0, 0};
 inline constexpr SectionFields kAreaRest{0xC0, 0, 0};
 inline constexpr SectionFields kAreaNotes{0xC4, 0xC8, 4};
 
+// Sections of an area without references, for the layout of the whole file.
+inline constexpr SectionFields kAreaEntrances{0x68, 0x6C, 4};
+inline constexpr SectionFields kAreaVertices{0x7C, 0x80, 2};
+inline constexpr SectionFields kAreaVariables{0x88, 0x8C, 4};
+inline constexpr SectionFields kAreaTiledObjects{0xB8, 0xB4, 4};
+inline constexpr SectionFields kAreaProjectileTraps{0xCC, 0xD0, 4};  // BG2 only
+
+// Area ("AREAV9.1", IWD2): the header is 0x12C bytes, 16 inserted at 0x54,
+// so every section field from there on lies 0x10 further.
+inline constexpr SectionFields kIwd2AreaActors{0x64, 0x68, 2};
+inline constexpr SectionFields kIwd2AreaInfoPoints{0x6C, 0x6A, 2};
+inline constexpr SectionFields kIwd2AreaSpawnPoints{0x70, 0x74, 4};
+inline constexpr SectionFields kIwd2AreaEntrances{0x78, 0x7C, 4};
+inline constexpr SectionFields kIwd2AreaContainers{0x80, 0x84, 2};
+inline constexpr SectionFields kIwd2AreaItems{0x88, 0x86, 2};
+inline constexpr SectionFields kIwd2AreaVertices{0x8C, 0x90, 2};
+inline constexpr SectionFields kIwd2AreaAmbientSounds{0x94, 0x92, 2};
+inline constexpr SectionFields kIwd2AreaVariables{0x98, 0x9C, 4};
+inline constexpr SectionFields kIwd2AreaDoors{0xB8, 0xB4, 4};
+inline constexpr SectionFields kIwd2AreaAnimations{0xC0, 0xBC, 4};
+inline constexpr SectionFields kIwd2AreaTiledObjects{0xC8, 0xC4, 4};
+inline constexpr SectionFields kIwd2AreaSongs{0xCC, 0, 0};
+inline constexpr SectionFields kIwd2AreaRest{0xD0, 0, 0};
+inline constexpr SectionFields kIwd2AreaNotes{0xD4, 0xD8, 4};
+inline constexpr size_t kIwd2AreaScript = 0xA4;
+// An IWD2 area on `tileset` with every table empty, a song entry and a
+// rest-interruption entry, as bg1_area.
+SectionedFile iwd2_area(std::string_view tileset);
+
 // An area on `tileset` with every table empty and a song entry (songs 0)
 // and rest-interruption entry without names.
 SectionedFile bg1_area(std::string_view tileset);
@@ -110,8 +139,13 @@ SectionedFile world_map_file(std::string_view background, int32_t name_strref,
 Record map_area(std::string_view area, std::string_view loading_area);
 Record map_link(const std::vector<std::string>& encounter_areas);  // up to five
 
-// Saved game ("GAMEV1.1" or "GAMEV2.0").
+// Saved game ("GAMEV1.1", "GAMEV2.0" or IWD2's "GAMEV2.2": the same header).
 inline constexpr SectionFields kGameNpcs{0x30, 0x34, 4};
+inline constexpr SectionFields kGameParty{0x20, 0x24, 4};
+inline constexpr SectionFields kGameGlobals{0x38, 0x3C, 4};
+inline constexpr SectionFields kGameJournal{0x50, 0x4C, 4};
+inline constexpr SectionFields kGamePocketPlane{0x78, 0x7C, 4};
+inline constexpr SectionFields kGameStoredLocations{0x6C, 0x70, 4};  // BG2 only
 SectionedFile saved_game_file(std::string_view signature, std::string_view current_area);
 Record game_npc(std::string_view creature, std::string_view area);
 

@@ -87,10 +87,10 @@ IdsTexts script_target_ids(bool iwd2) {
   IdsTexts ids = shared_specifiers();
   ids["TRIGGER"] = std::string("IDS V1.0\n") + kTriggersBothHave +
                    "0x4041 Dead(S:Name*)\n"
-                   "0x4050 Clicked(O:Target*)\n"
+                   "0x4050 Clicked(S:Name*)\n"
                    "0x4101 InCutsceneMode()\n";
   ids["ACTION"] = std::string("IDS V1.0\n") + kActionsBothHave +
-                  "64 Shout(I:Id*)\n"
+                  "64 Shout(S:Id*)\n"
                   "66 AddJournalEntry(I:Entry*,I:Type*JournalType)\n"
                   "84 CreateItem(S:ResRef*,I:Usage1*,I:Usage2*,I:Usage3*)\n"
                   "130 DisplayStringHead(O:Object*,I:StrRef*)\n"

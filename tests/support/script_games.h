@@ -5,7 +5,8 @@
 //
 //   - triggers: Dead and CreateItem have other numbers in the Target;
 //     Acquired and the action Dance exist only in the Source; Clicked and
-//     the action Shout have other parameters in the Target; Kit and the
+//     the action Shout take a string in the Target where the Source takes
+//     an object and an integer; Kit and the
 //     action SetMoraleAI are named by no parameter rule;
 //   - objects: NearestEnemyOf 7 -> 17, LastSeenBy 9 -> 19; EA EVILCUTOFF
 //     200 -> 201; ALIGN (Source) against ALIGNMNT (IWD2 Target) or ALIGN (BG2);

@@ -1,0 +1,263 @@
+// The shipped data sets at work. The program's own translation, over games
+// carrying the shipped pseudo identifier files and rules, takes every effect,
+// icon and slot the fact maps pair to its counterpart in both directions; and
+// a whole BG2-to-IWD2 start-up and run, set up by --init in an IWD2 folder
+// that holds only what the game ships (IWD2.exe, icewind2.ini, the index and
+// its archives, the string table), writes items whose effects carry the IWD2
+// numbers, leaves out with its rule line an effect IWD2 lacks, and gives the
+// items IWD2's categories. A BG1-to-BG2 run set up the same way converts too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "common/bytes.h"
+#include "common/files.h"
+#include "driver/main_driver.h"
+#include "driver/run_context.h"
+#include "rules/rule_file.h"
+#include "rules/rule_loader.h"
+#include "rules/translate_effects.h"
+#include "rules/translate_ids.h"
+#include "support/installations.h"
+#include "support/item_fixture.h"
+#include "support/two_game_run.h"
+#include "tools/make_data/fact_table.h"
+
+namespace vexmoor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = std::string(VEXMOOR_SOURCE_DIR) + "/data";
+const std::string kFacts = kData + "/facts";
+
+// Source number -> the Target number the map pairs it with.
+std::map<int, int> paired(const std::string& map_file, const std::string& source_column,
+                          const std::string& target_column, const std::string& offhand = "") {
+  FactTable map(kFacts, map_file);
+  std::map<int, int> pairs;
+  for (const auto& row : map.rows()) {
+    const std::string& match = row[map.column("match")];
+    if (match != "same" && match != "renumbered") continue;
+    int to = map.number(row, target_column);
+    if (!offhand.empty() && !row[map.column(offhand)].empty()) to = map.number(row, offhand);
+    pairs[map.number(row, source_column)] = to;
+  }
+  return pairs;
+}
+
+// The pseudo identifier files of a data set put where the configuration
+// installs them, and its rules read as a run reads them.
+class ShippedDataTest : public TwoGameRunTest {
+ protected:
+  void load_data_set(const std::string& set) {
+    for (const char* file : {"SRCOP", "SRCICON", "SRCSLOT"})
+      source.add_override(std::string(file) + ".IDS",
+                          read_file(kData + "/" + set + "/source-override/" + file + ".IDS"));
+    for (const char* file : {"TARGOP", "TARGICON", "TARGSLOT"})
+      target.add_override(std::string(file) + ".IDS",
+                          read_file(kData + "/" + set + "/target-override/" + file + ".IDS"));
+    load();
+    RulesContext rules = ctx.rules_context();
+    load_rule_directory(ctx.common, kData + "/" + set + "/rules", rule_loader(rules));
+  }
+  void check_every_pair(const struct Direction& direction);
+};
+
+struct Direction {
+  const char* set;
+  const char* source;
+  const char* target;
+  const char* opcode_map;
+  const char* icon_map;
+};
+
+void ShippedDataTest::check_every_pair(const Direction& d) {
+  load_data_set(d.set);
+  RulesContext rules = ctx.rules_context();
+  std::string source_number = std::string(d.source) + "_number";
+  std::string target_number = std::string(d.target) + "_number";
+
+  for (auto [from, to] : paired(d.opcode_map, source_number, target_number)) {
+    EffectRecord effect;
+    effect.opcode = static_cast<uint16_t>(from);
+    std::vector<EffectRecord> converted = convert_effect(rules, "TEST", effect);
+    ASSERT_EQ(converted.size(), 1u) << "opcode " << from;
+    EXPECT_EQ(converted[0].opcode, to) << "opcode " << from;
+  }
+  for (auto [from, to] : paired(d.icon_map, source_number, target_number))
+    EXPECT_EQ(convert_icon(rules, from), to) << "icon " << from;
+
+  std::map<int, int> slots;
+  if (std::string(d.target) == "iwd2")
+    slots = paired("item_slot_map_bg2_iwd2.tsv", "bg2_position", "iwd2_position",
+                   "iwd2_offhand_position");
+  else
+    for (int slot = 0; slot <= 37; ++slot) slots[slot] = slot;
+  for (auto [from, to] : slots) {
+    if (from >= 38) continue;  // the selection words are no slots
+    EXPECT_EQ(translate_ids_value(rules, from, "SRCSLOT", "TARGSLOT", IdsReport::Off), to)
+        << "slot " << from;
+  }
+  EXPECT_EQ(error_file("ICON"), "");
+}
+
+TEST_F(ShippedDataTest, BaldursGateIntoBaldursGateTwoPairsEveryEffectIconAndSlot) {
+  check_every_pair({"bg1-bg2", "bg1", "bg2", "opcode_map_bg1_bg2.tsv",
+                    "portrait_icon_map_bg1_bg2.tsv"});
+}
+
+TEST_F(ShippedDataTest, BaldursGateTwoIntoIcewindDaleTwoPairsEveryEffectIconAndSlot) {
+  check_every_pair({"bg2-iwd2", "bg2", "iwd2", "opcode_map_bg2_iwd2.tsv",
+                    "portrait_icon_map_bg2_iwd2.tsv"});
+  // An icon IWD2 lacks keeps its number and leaves the rule line to complete.
+  RulesContext rules = ctx.rules_context();
+  EXPECT_EQ(convert_icon(rules, 1), 1);
+  EXPECT_EQ(error_file("ICON"), "~Dire_Charm.srcicon~ [ ~1.targicon~ ]\n");
+}
+
+// The opcode of each equipping effect of an ITM V2.0 file.
+std::vector<int> equipping_opcodes(const std::string& item) {
+  EXPECT_EQ(item.substr(0, 8), "ITM V2.0");
+  uint32_t table = read_u32(item, 0x6A);
+  uint16_t count = read_u16(item, 0x70);
+  std::vector<int> opcodes;
+  for (uint32_t i = 0; i < count; ++i) opcodes.push_back(read_u16(item, table + 48 * i));
+  return opcodes;
+}
+
+// Every file below the folder but the program's own, by relative path.
+std::map<std::string, std::string> game_files(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    std::string relative = fs::relative(entry.path(), folder).string();
+    if (relative.rfind("vexmoor", 0) == 0 || !entry.is_regular_file()) continue;
+    files[relative] = read_file(entry.path().string());
+  }
+  return files;
+}
+
+int run_in(const std::string& folder, const std::vector<std::string>& args,
+           const std::string& input, std::string& console_text) {
+  std::ostringstream console, errors;
+  std::istringstream in(input);
+  ScopedCwd cwd(folder);
+  RunContext ctx(console, errors, in);
+  int status = run_program(ctx, args);
+  console_text = console.str();
+  return status;
+}
+
+TEST(ShippedDataRun, BaldursGateTwoIntoABareIcewindDaleTwo) {
+  TempDir dir;
+  FixtureGame bg2 = installation(InstalledGame::Bg2WithThrone);
+  // One item carries every BG2 effect IWD2 has; the others one category
+  // each, armour and shields told apart by their appearance.
+  std::map<int, int> opcodes = paired("opcode_map_bg2_iwd2.tsv", "bg2_number", "iwd2_number");
+  FixtureItem all_effects;
+  all_effects.category = 20;
+  for (auto [from, to] : opcodes)
+  {
+    FixtureEffect effect;
+    effect.opcode = static_cast<uint16_t>(from);
+    all_effects.equipping_effects.push_back(effect);
+  }
+  // And one IWD2 lacks: BG2's save against death (IWD2's 33 is fortitude).
+  FixtureEffect unpaired;
+  unpaired.opcode = 33;
+  all_effects.equipping_effects.push_back(unpaired);
+  bg2.add_biff_file("data\\Items.bif", "ITALL", "ITM", all_effects.bytes());
+  struct Category {
+    uint16_t bg2;
+    const char* appearance;
+    uint16_t iwd2;
+  };
+  const Category categories[] = {
+      {0, "", 0},     {1, "", 1},     {2, "2A", 60}, {2, "3A", 62},  {2, "4A", 65},
+      {2, "2W", 67},  {5, "", 5},     {9, "", 9},    {12, "D1", 41}, {12, "D3", 49},
+      {20, "", 20},   {28, "", 28},   {35, "", 35},
+  };
+  std::vector<std::string> names = {"ITALL.ITM"};
+  for (size_t i = 0; i < std::size(categories); ++i) {
+    FixtureItem item;
+    item.category = categories[i].bg2;
+    item.appearance = categories[i].appearance;
+    std::string name = "ITCAT" + std::to_string(i);
+    bg2.add_biff_file("data\\Items.bif", name, "ITM", item.bytes());
+    names.push_back(name + ".ITM");
+  }
+  std::string source = write_installation(bg2, InstalledGame::Bg2WithThrone, dir / "bg2");
+  std::string target =
+      write_installation(installation(InstalledGame::Iwd2), InstalledGame::Iwd2, dir / "iwd2");
+
+  auto target_before = game_files(target);
+  std::string console;
+  ASSERT_EQ(run_in(target, {"vexmoor", "--init", source}, "", console), 0) << console;
+  std::vector<std::string> args = {"vexmoor"};
+  args.insert(args.end(), names.begin(), names.end());
+  // Rare sounds kept, no kits.
+  int status = run_in(target, args, "K\nN\n", console);
+  ASSERT_EQ(status, 0) << console;
+
+  std::string override_folder = target + "/override/";
+  std::vector<int> expected;
+  for (auto [from, to] : opcodes) expected.push_back(to);
+  std::sort(expected.begin(), expected.end());
+  std::vector<int> written = equipping_opcodes(read_file(override_folder + "_ITALL.ITM"));
+  EXPECT_EQ(written, expected);
+  for (size_t i = 0; i < std::size(categories); ++i) {
+    std::string item = read_file(override_folder + "_ITCAT" + std::to_string(i) + ".ITM");
+    EXPECT_EQ(read_u16(item, 0x1C), categories[i].iwd2) << "category " << categories[i].bg2;
+  }
+  // Every paired effect found its Target opcode: besides the notes on
+  // effects whose fields the run leaves as they are, the one report is the
+  // rule line of the effect IWD2 lacks, which was left out.
+  std::istringstream opcode_lines(read_file(target + "/vexmoor/errors/OPCODE"));
+  std::vector<std::string> reports;
+  for (std::string line; std::getline(opcode_lines, line);)
+    if (!line.starts_with("VERIFY ") && !line.starts_with("DESCRIBE ")) reports.push_back(line);
+  EXPECT_EQ(reports, std::vector<std::string>{
+                         "~Stat_Save_vs_Death_Modifier.srcop~ [ ~~ ] // left out of ITALL"});
+  // The Source's override is as it was: the pseudo files were taken out.
+  for (const char* file : {"SRCOP.IDS", "SRCICON.IDS", "SRCSLOT.IDS"})
+    EXPECT_FALSE(file_exists(source + "/override/" + file)) << file;
+
+  // The run turned acceleration off in icewind2.ini; the uninstall puts the
+  // Target back, that file included.
+  EXPECT_NE(read_file(target + "/icewind2.ini"), target_before["icewind2.ini"]);
+  ASSERT_EQ(run_in(target, {"vexmoor", "--uninstall"}, "", console), 0) << console;
+  EXPECT_NE(console.find("Restored icewind2.ini from vexmoor/backup/IWD2icewind2.ini\n"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(game_files(target), target_before);
+}
+
+TEST(ShippedDataRun, BaldursGateIntoBaldursGateTwo) {
+  TempDir dir;
+  FixtureGame bg1 = installation(InstalledGame::Bg1);
+  FixtureItem sword;
+  sword.category = 20;
+  FixtureEffect strength;
+  strength.opcode = 44;
+  sword.equipping_effects.push_back(strength);
+  bg1.add_biff_file("data\\Items.bif", "SW1H01", "ITM", sword.bytes());
+  std::string source = write_installation(bg1, InstalledGame::Bg1, dir / "bg1");
+  std::string target =
+      write_installation(installation(InstalledGame::Bg2), InstalledGame::Bg2, dir / "bg2");
+  std::string console;
+  ASSERT_EQ(run_in(target, {"vexmoor", "--init", source}, "", console), 0) << console;
+  ASSERT_EQ(run_in(target, {"vexmoor", "SW1H01.ITM"}, "K\nN\n", console), 0) << console;
+  std::string item = read_file(target + "/override/_SW1H01.ITM");
+  EXPECT_EQ(item.substr(0, 8), "ITM V1  ");
+  // The Target keeps its pseudo identifier files; the Source's are taken out.
+  for (const char* file : {"TARGOP.IDS", "TARGICON.IDS", "TARGSLOT.IDS"})
+    EXPECT_EQ(read_file(target + "/override/" + file),
+              read_file(kData + "/bg1-bg2/target-override/" + file));
+  for (const char* file : {"SRCOP.IDS", "SRCICON.IDS", "SRCSLOT.IDS"})
+    EXPECT_FALSE(file_exists(source + "/override/" + file)) << file;
+}
+
+}  // namespace
+}  // namespace vexmoor::testing
