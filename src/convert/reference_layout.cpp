@@ -62,9 +62,11 @@ void check_signature(const BytePatcher& file, const char* signature, const std::
 
 void check_sections(const BytePatcher& file, const std::vector<ReferenceSection>& sections) {
   // The header as the layout knows it: the signature, the header's own
-  // reference fields and every field that places a section. A section laid
+  // reference fields and every field that places a section. A table laid
   // over it would have its entries' conversion rewrite the header (a count
   // becoming a resource name), so the converted file would not read back.
+  // (A single entry at offset 0 is left alone: some formats hold 0 there
+  // for a block the file does not have.)
   uint64_t header_end = 8;
   for (const ReferenceSection& section : sections) {
     if (section.placement == SectionPlacement::Header)
@@ -76,9 +78,11 @@ void check_sections(const BytePatcher& file, const std::vector<ReferenceSection>
   }
   for (const ReferenceSection& section : sections) {
     Placement at = placement_of(file, section);
-    if (at.count == 0) continue;
-    file.check_section(section.name, at.offset, at.count, section.entry_size);
-    if (section.placement != SectionPlacement::Header && at.offset < header_end)
+    if (at.count > 0) file.check_section(section.name, at.offset, at.count, section.entry_size);
+  }
+  for (const ReferenceSection& section : sections) {
+    Placement at = placement_of(file, section);
+    if (at.count > 0 && section.placement == SectionPlacement::Table && at.offset < header_end)
       throw Failure(format("%s: section %s (at 0x%llX) lies in the header (its first %llu bytes)",
                            file.what().c_str(), section.name,
                            static_cast<unsigned long long>(at.offset),

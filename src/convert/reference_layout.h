@@ -10,7 +10,7 @@
 //
 // Every section of a resource is checked against the file before anything
 // is converted: a damaged file fails with a message that names the resource
-// and the section, before the first reference is followed. A section with
+// and the section, before the first reference is followed. A table with
 // entries must also begin past the header as the layout knows it (the
 // signature, the header's reference fields and every field that places a
 // section), so that converting its entries cannot rewrite the header. A
