@@ -1,6 +1,7 @@
 // The common services of one run: output channels, parse contexts, timers,
-// backups and the user's input. Higher layers own one of these inside their
-// run context; tests make a fresh one per case.
+// backups, the user's input and the layer that the writes into the games go
+// through. Higher layers own one of these inside their run context; tests
+// make a fresh one per case.
 #pragma once
 
 #include <iosfwd>
@@ -11,6 +12,7 @@
 #include "common/output.h"
 #include "common/parse_context.h"
 #include "common/timing.h"
+#include "common/write_layer.h"
 
 namespace vexmoor {
 
@@ -18,8 +20,12 @@ struct Common {
   Common(std::ostream& console, std::ostream& error_output, std::istream& input,
          std::string term = "")
       : out(console, error_output), parse(out), input(input), term(std::move(term)) {
-    // Quiet output holds informational lines back; a question shows them.
-    this->input.set_before_read([this] { out.show_withheld(); });
+    // Quiet output holds informational lines back, and the log and a console
+    // that is no terminal are written in blocks: a question shows them all.
+    this->input.set_before_read([this] {
+      out.show_withheld();
+      out.flush();
+    });
   }
   // The input's hook points at this object's output.
   Common(const Common&) = delete;
@@ -31,6 +37,8 @@ struct Common {
   Backups backups;
   Input input;
   std::string term;  // the value of TERM, "" when unset
+  // Every write into the games goes through here (in memory on a dry run).
+  WriteLayer writes;
 };
 
 }  // namespace vexmoor

@@ -209,7 +209,7 @@ enum class Linked { Created, Replaced, Unsupported };
 // systems without unnamed files are reported as Unsupported before anything
 // is written.
 Linked write_through_unnamed_file(const std::string& file_name, std::string_view bytes,
-                                  Durability durability) {
+                                  Durability durability, bool known_to_exist) {
   std::string temporary = file_name + kTemporarySuffix;
   Descriptor fd(::open(folder_of(file_name).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
   if (fd.get() < 0) return Linked::Unsupported;
@@ -221,21 +221,25 @@ Linked write_through_unnamed_file(const std::string& file_name, std::string_view
   auto link_as = [&](const std::string& name) {
     return ::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
   };
-  if (link_as(file_name)) {
-    if (::close(fd.release()) != 0) {
-      std::string failure = system_error_text(file_name);
-      ::unlink(file_name.c_str());
-      throw Failure(failure);
+  if (!known_to_exist) {
+    if (link_as(file_name)) {
+      if (::close(fd.release()) != 0) {
+        std::string failure = system_error_text(file_name);
+        ::unlink(file_name.c_str());
+        throw Failure(failure);
+      }
+      return Linked::Created;
     }
-    return Linked::Created;
+    // Without /proc the file cannot be given a name: write it the classic way.
+    if (errno != EEXIST) return Linked::Unsupported;
   }
-  // Without /proc the file cannot be given a name: write it the classic way.
-  if (errno != EEXIST) return Linked::Unsupported;
   // A temporary file left by a run that was stopped is replaced, as the
   // classic write truncates it.
-  if (!link_as(temporary) && !(errno == EEXIST && ::unlink(temporary.c_str()) == 0 &&
-                               link_as(temporary)))
-    throw Failure(system_error_text(temporary));
+  if (!link_as(temporary)) {
+    if (errno == ENOENT && known_to_exist) return Linked::Unsupported;  // no /proc
+    if (!(errno == EEXIST && ::unlink(temporary.c_str()) == 0 && link_as(temporary)))
+      throw Failure(system_error_text(temporary));
+  }
   try {
     if (::close(fd.release()) != 0) throw Failure(system_error_text(temporary));
     if (std::rename(temporary.c_str(), file_name.c_str()) != 0)
@@ -251,14 +255,15 @@ Linked write_through_unnamed_file(const std::string& file_name, std::string_view
 }  // namespace
 
 bool write_file_replacing(const std::string& file_name, std::string_view bytes,
-                          Durability durability) {
+                          Durability durability, bool known_to_exist) {
 #ifdef O_TMPFILE
-  switch (write_through_unnamed_file(file_name, bytes, durability)) {
+  switch (write_through_unnamed_file(file_name, bytes, durability, known_to_exist)) {
     case Linked::Created: return false;
     case Linked::Replaced: return true;
     case Linked::Unsupported: break;
   }
 #endif
+  (void)known_to_exist;
   return write_through_temporary(file_name, bytes, durability);
 }
 

@@ -53,10 +53,14 @@ enum class Durability { Synced, Unsynced };
 // name once complete, an old one is replaced by a temporary file in the same
 // folder (the name followed by kTemporarySuffix) renamed over it. On a
 // failure no temporary file is left and the old file is left as it was.
-// True when a file of that name existed and was replaced.
+// True when a file of that name existed and was replaced. A caller that
+// knows the file exists says so (and is taken at its word: the write reports
+// a replaced file), and the write makes no attempt to create it under its
+// name.
 inline constexpr const char* kTemporarySuffix = ".vexmoor-new";
 bool write_file_replacing(const std::string& file_name, std::string_view bytes,
-                          Durability durability = Durability::Synced);
+                          Durability durability = Durability::Synced,
+                          bool known_to_exist = false);
 // Create a directory and its parents; true when it exists afterwards.
 bool make_directories(const std::string& directory);
 bool remove_file(const std::string& file_name);

@@ -1,12 +1,19 @@
 // Console, log and per-category error-file output.
 //
-// Every write is flushed at once, so the files are complete if the program
-// is stopped. The console, the error output and the input are streams the
-// owner supplies (the process's standard streams in the program, string
-// streams in tests).
+// While a log is open, the log and the error files are written in blocks:
+// what they are given is held and written out at every question, at every
+// line that begins with "ERROR", once 64 KiB are held, at least once a second
+// by a thread of their own (so a killed run loses at most its last second),
+// and when the log is closed. Without an open log every write goes out at once. The console is
+// written line by line when it is a terminal (the default) and in blocks
+// otherwise, flushed at the same points and before anything goes to the
+// error output, so nothing changes in what is written or its order. The
+// console, the error output and the input are streams the owner supplies
+// (the process's standard streams in the program, string streams in tests).
 //
 // On a terminal the conversion shows one progress line on the error output
-// (resources converted so far, the current one, the elapsed time); it is
+// (resources converted so far, the current one, the elapsed time, the
+// resources still queued); it is
 // erased before anything else goes to the console or the error output and
 // drawn again after it. Quiet output keeps informational lines out of the
 // console (the log still has them): lines that begin with "ERROR" or
@@ -15,13 +22,16 @@
 // something, so a question is never asked without its text.
 #pragma once
 
+#include <condition_variable>
 #include <deque>
-#include <fstream>
 #include <functional>
-#include <iosfwd>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vexmoor {
@@ -54,12 +64,24 @@ class Output {
   // prints a warning and leaves the log closed.
   void open_log(const std::string& file_name, const std::vector<std::string>& command_words);
   void close_log();
-  bool log_is_open() const { return log_ != nullptr; }
+  bool log_is_open() const { return log_held_.fd >= 0; }
   const std::string& log_file_name() const { return log_name_; }
-  std::ostream* log_stream() { return log_.get(); }
+  // The log as a stream (its text goes the way of write_log), or null.
+  std::ostream* log_stream() { return log_is_open() ? &log_stream_ : nullptr; }
+
+  // Writes out everything the log, the error files and the console hold.
+  void flush();
+  // Whether the console is written in blocks (the owner finds out whether
+  // it is a terminal; line by line until told).
+  void set_console_buffered(bool buffered) { console_buffered_ = buffered; }
 
   void set_error_directory(const std::string& directory) { error_directory_ = directory; }
   const std::string& error_directory() const { return error_directory_; }
+  // The error files this run opened, by path, in the order of their first
+  // report.
+  const std::vector<std::string>& error_files_written() const { return error_paths_; }
+  // Puts everything reported so far into the error files.
+  void flush_error_files();
 
   bool parse_errors_to_console = true;
 
@@ -76,8 +98,9 @@ class Output {
   using Clock = std::function<double()>;
   void enable_progress(Clock clock = nullptr);
   bool progress_enabled() const { return progress_on_; }
-  // Draws the progress line (only once enabled).
-  void show_progress(long converted, const std::string& current);
+  // Draws the progress line (only once enabled): the resources converted so
+  // far, the current one, the elapsed time and the resources still queued.
+  void show_progress(long converted, const std::string& current, long queued = 0);
   // Erases the line for good.
   void end_progress();
 
@@ -89,12 +112,52 @@ class Output {
   void draw_progress();
   void erase_progress();
 
+  // A file written in blocks: the descriptor and the text not yet written.
+  struct HeldFile {
+    int fd = -1;
+    std::string held;
+  };
+  class LogBuffer : public std::streambuf {
+   public:
+    explicit LogBuffer(Output& out) : out_(out) {}
+
+   protected:
+    int overflow(int c) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+    int sync() override;
+
+   private:
+    Output& out_;
+  };
+
+  void hold(HeldFile& file, const std::string& text);
+  void flush_files();
+  void flush_console();
+  void start_flusher();
+  void stop_flusher();
+  void close_error_files();
+
   std::ostream& console_;
   std::ostream& error_output_;
-  std::unique_ptr<std::ofstream> log_;
   std::string log_name_;
   std::string error_directory_ = kDefaultErrorDirectory;
-  std::map<std::string, std::unique_ptr<std::ofstream>> error_files_;
+  // Guards the held text of the log and the error files (and the map), which
+  // the flusher thread writes out too; `write_mutex_` keeps the writes of
+  // the two threads in order.
+  std::mutex held_mutex_;
+  std::mutex write_mutex_;
+  HeldFile log_held_;
+  std::map<std::string, HeldFile> error_files_;
+  std::vector<std::string> error_paths_;
+  std::thread flusher_;
+  std::condition_variable flusher_wake_;
+  bool flusher_stop_ = false;
+  LogBuffer log_buffer_{*this};
+  std::ostream log_stream_{&log_buffer_};
+
+  bool console_buffered_ = false;
+  std::string console_held_;
+  double console_held_since_ = 0;
 
   bool quiet_ = false;
   std::deque<std::string> withheld_;  // the latest informational texts
@@ -106,6 +169,7 @@ class Output {
   Clock clock_;
   double progress_start_ = 0;
   long progress_converted_ = 0;
+  long progress_queued_ = 0;
   std::string progress_current_;
 };
 

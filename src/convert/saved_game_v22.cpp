@@ -248,11 +248,16 @@ Bytes write_saved_game_v22(ConvertContext& ctx, const std::string& what, std::st
 const std::vector<ReferenceSection>& saved_game_v22_reference_sections() {
   using P = SectionPlacement;
   static const std::vector<ReferenceSection> sections = [] {
-    std::vector<ReferenceField> character = {{kCreatureName, "CRE"}, {kArea, "ARE"}};
-    std::vector<ReferenceField> spells = repeated_fields(kQuickSpells, 8, kQuickSpellCount, "SPL");
+    // Named as in the BG2 layout, so that the two versions line up.
+    std::vector<ReferenceField> character = {{kCreatureName, "CRE", "creature"},
+                                             {kArea, "ARE", "area"}};
+    std::vector<ReferenceField> spells = repeated_fields(
+        kQuickSpells, 8, kQuickSpellCount, "SPL",
+        {"quick spell 1", "quick spell 2", "quick spell 3", "quick spell 4", "quick spell 5",
+         "quick spell 6", "quick spell 7", "quick spell 8", "quick spell 9"});
     character.insert(character.end(), spells.begin(), spells.end());
     return std::vector<ReferenceSection>{
-        {"header", P::Header, 0, 0, 0, kHeaderSize, {{kCurrentArea, "ARE"}}},
+        {"header", P::Header, 0, 0, 0, kHeaderSize, {{kCurrentArea, "ARE", "current area"}}},
         {"party members", P::Table, kPartyOffset, kPartyCount, 4, kIwd2CharacterSize, character},
         {"non-party characters", P::Table, kNpcOffset, kNpcCount, 4, kIwd2CharacterSize,
          character},

@@ -83,11 +83,13 @@ void fix_wed_tile(ConvertContext& ctx, const std::string& cell_text, const std::
   Game& target = ctx.target();
   std::string folder = path_in_game_folder(target.folders, target.directory, "override");
   std::string path = path_in_game_folder(target.folders, folder, name + ".wed");
+  // As the run wrote it (on a dry run, in memory).
+  const WriteLayer& writes = ctx.common().writes;
   Bytes data;
   try {
-    data = load_file(ctx.out(), path);
+    data = writes.load(ctx.out(), path);
   } catch (const Failure& failure) {
-    if (!file_exists(path)) throw MissingTileset(failure.what());
+    if (!writes.exists(path)) throw MissingTileset(failure.what());
     throw;
   }
 

@@ -69,10 +69,12 @@ namespace batch {
 
 void write_override_table(RunContext& ctx, const std::string& file_name, const std::string& text) {
   std::string folder = path_in_game_folder(".", "override");
-  make_directories(folder);
+  if (!ctx.dry_run()) make_directories(folder);
   std::string path = path_in_game_folder(folder, file_name);
-  bool existed = file_exists(path);
-  write_file_replacing(path, text);
+  bool existed = ctx.common.writes.write(path, text);
+  // Written by a path of its own: the cached listings of the Target are read
+  // again.
+  ctx.games.target.folders.clear();
   // Like a converted resource: the tables name new strings, and a table the
   // run added is the run's, for the undo.
   Game& target = ctx.games.target;
@@ -140,19 +142,21 @@ void patch_executable(RunContext& ctx) {
   Output& out = ctx.common.out;
   out.log_and_print("Patching BGMain and backing it up...\n");
   std::string executable = path_in_game_folder(".", kExecutableName);
-  Bytes bytes = load_file(out, executable);
-  make_directories(kBackupDirectory);
-  // The first run's backup is the untouched executable; later runs keep it.
-  write_first_backup(out, kExecutableBackup, bytes);
+  Bytes bytes = ctx.common.writes.load(out, executable);
+  if (!ctx.dry_run()) {
+    // The first run's backup is the untouched executable; later runs keep it.
+    make_directories(kBackupDirectory);
+    write_first_backup(out, kExecutableBackup, bytes);
+  }
   if (!patch_executable_bytes(bytes, source_has_movie_archive(ctx))) {
     out.log_and_print("Unknown version of BGMain.exe, skipping XP patch & movie renaming\n");
     return;
   }
   struct stat before;
   bool has_mode = ::stat(executable.c_str(), &before) == 0;
-  write_file_replacing(executable, bytes);
+  ctx.common.writes.write(executable, bytes);
   // The new file keeps the permission bits of the one it replaces.
-  if (has_mode) ::chmod(executable.c_str(), before.st_mode & 07777);
+  if (has_mode && !ctx.dry_run()) ::chmod(executable.c_str(), before.st_mode & 07777);
 }
 
 // Before the walk most tilesets are not converted yet, and on a second run
@@ -177,7 +181,7 @@ void convert_movies(RunContext& ctx) {
   RulesContext rules = ctx.rules_context();
   for (const char* movie : kMovies) {
     try {
-      if (!has_resource(ctx.games.source, movie, "MVE"))
+      if (!has_resource(ctx.common, ctx.games.source, movie, "MVE"))
         throw NotFound(format("resource [%s.MVE] not found", movie));
       link_source_resource(rules, target_name(rules, movie, "MVE"), movie, "MVE");
     } catch (const NotFound&) {
@@ -217,7 +221,9 @@ void convert_all_spells(RunContext& ctx) {
 
 void back_up_saved_game(RunContext& ctx) {
   RulesContext rules = ctx.rules_context();
+  // Loaded on a dry run too: a Target without a saved game is reported.
   Bytes game = load_target_resource(rules, "baldur", "gam");
+  if (ctx.dry_run()) return;
   make_directories(kBackupDirectory);
   write_first_backup(ctx.common.out, kSavedGameBackup, game);
 }
@@ -262,7 +268,7 @@ void convert_ai_script(RunContext& ctx, const std::string& script) {
     std::string converted = target_override_path(rules, target, "BCS");
     std::string scripts = path_in_game_folder(ctx.config.target_directory, "scripts");
     std::string moved = path_in_game_folder(scripts, target + ".BS");
-    std::rename(converted.c_str(), moved.c_str());
+    ctx.common.writes.rename(converted, moved);
   } catch (const std::exception&) {
     // Nothing converted, or no place to put it: the step ignores it.
   }

@@ -272,8 +272,10 @@ void balance_experience_bonus(RunContext& ctx) {
     original = load_file(out, kExperienceBackup);
   } else {
     original = load_resource(ctx.common, ctx.games.target, "XPBONUS", "2DA").contents;
-    make_directories(kBackupDirectory);
-    write_first_backup(out, kExperienceBackup, original);
+    if (!ctx.dry_run()) {
+      make_directories(kBackupDirectory);
+      write_first_backup(out, kExperienceBackup, original);
+    }
   }
   std::string text = balanced_experience_table(ctx, parse_game_table(original));
   batch::write_override_table(ctx, "xpbonus.2da", text);

@@ -33,8 +33,9 @@ void load_target_game(RunContext& ctx, const std::string& directory) {
   games.game_paths = {directory};
   games.target = load_game(ctx.common, games);
   // The runs' additions to the override are recorded beside the program's
-  // data, for `vexmoor --uninstall`.
-  if (is_directory(kDataDirectory)) games.target.additions_record = kTargetAdditionsRecord;
+  // data, for `vexmoor --uninstall`; a dry run adds nothing.
+  if (is_directory(kDataDirectory) && !ctx.dry_run())
+    games.target.additions_record = kTargetAdditionsRecord;
   // New strings are numbered on from the end of the Target's own table.
   ctx.new_strings.set_next_new_strref(static_cast<int32_t>(games.target.dialog.size()));
 }

@@ -275,7 +275,9 @@ std::string Dispatcher::run_conversion(const Pending& conversion) {
       ++ctx_.conversion_counts[type];
       ++converted_;
       Output& out = ctx_.common.out;
-      if (out.progress_enabled()) out.show_progress(converted_, conversion.name + "." + type);
+      if (out.progress_enabled())
+        out.show_progress(converted_, conversion.name + "." + type,
+                          static_cast<long>(queued_.size()));
     }
     Holding holding(holders_, conversion.name, type);
     std::string result = dispatch(conversion.name, conversion.upper, type, conversion.new_name);

@@ -53,7 +53,7 @@ void apply_source(RunContext& ctx, const std::string& directory) {
   // Before anything reads the Source: files an earlier run left in its
   // override would otherwise be taken for the Source's own.
   repair_source_override(ctx);
-  write_file_replacing(kBringbackFile, directory);
+  ctx.common.writes.write(kBringbackFile, directory);
   rewrite_source_settings(ctx);
   load_source_game(ctx, directory);
 }
@@ -70,25 +70,24 @@ void apply_target(RunContext& ctx, const std::string& directory) {
   load_target_game(ctx, directory);
 }
 
-void delete_files_in(const std::string& directory) {
+void delete_files_in(RunContext& ctx, const std::string& directory) {
   std::vector<std::string> entries = list_directory(directory);
   if (entries.empty()) throw Failure("cannot open directory " + directory);
   for (const std::string& entry : entries) {
     // Sub-folders stay: only plain files are unlinked.
-    if (is_plain_file_name(entry)) remove_file(join_under(directory, entry));
+    if (is_plain_file_name(entry)) ctx.common.writes.remove(join_under(directory, entry));
   }
 }
 
 void copy_to_target_override(RunContext& ctx, const std::string& directory) {
   std::string override_folder = path_in_game_folder(ctx.games.target.directory, "override");
-  // A game installed without an override folder gets one.
-  make_directories(override_folder);
+  // A game installed without an override folder gets one (a dry run keeps
+  // the copies in memory).
+  if (!ctx.dry_run()) make_directories(override_folder);
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) <= 0) return;
     std::string dest = path_in_game_folder(override_folder, base_name(path));
-    bool existed = file_exists(dest);
-    copy_file(ctx.common, path, dest);
-    if (!existed) record_target_addition(ctx.games.target, dest);
+    if (!copy_into_game(ctx.common, path, dest)) record_target_addition(ctx.games.target, dest);
   });
 }
 
@@ -103,6 +102,11 @@ void copy_to_source_override(RunContext& ctx, const std::string& directory) {
 void backup_files_in(RunContext& ctx, const std::string& backup) {
   Output& out = ctx.common.out;
   choose_language(ctx);
+  if (ctx.dry_run()) {
+    // Nothing of the Target changes, so there is nothing to keep.
+    out.log_only("Dry run: no backup of the override, dialog.tlk and chitin.key\n");
+    return;
+  }
   out.log_and_print("Backing up override, dialog.tlk and chitin.key...\n");
   // The backup folder itself is created too, so a first run does not fail.
   make_directories(backup);
@@ -179,6 +183,7 @@ const ListKey kListKeys[] = {
     {"parse.rules.in", Arity::One,
      [](RunContext& ctx, const auto& v) {
        ctx.common.out.log_and_print("*** Reading Conversion Rules in [%s] ***\n", v[0].c_str());
+       ctx.config.rules_directory = v[0];
        load_rules_from(ctx, v[0]);
      }},
     {"premade.npc.directory", Arity::One,
@@ -199,7 +204,8 @@ const ListKey kListKeys[] = {
      [](RunContext& ctx, const auto& v) { ctx.config.translation_directory = v[0]; }},
     {"error.files.in", Arity::One,
      [](RunContext& ctx, const auto& v) { ctx.common.out.set_error_directory(v[0]); }},
-    {"delete.files.in", Arity::One, [](RunContext&, const auto& v) { delete_files_in(v[0]); }},
+    {"delete.files.in", Arity::One,
+     [](RunContext& ctx, const auto& v) { delete_files_in(ctx, v[0]); }},
     {"copy.to.target.override", Arity::One,
      [](RunContext& ctx, const auto& v) { copy_to_target_override(ctx, v[0]); }},
     {"copy.to.source.override", Arity::One,

@@ -33,6 +33,7 @@ struct GlobalConfig {
   std::string target_directory;
   ConvertSettings convert;  // what the converters read
   std::string translation_directory;  // kept only
+  std::string rules_directory;  // the folder of "parse.rules.in", for the closing report
   // The source and target games themselves live in the run context's game set.
 
   StartupAnswers answers;

@@ -154,7 +154,7 @@ std::vector<std::string> check_installations(RunContext& ctx, const DetectedGame
     std::string found;
     for (const TargetNeed& need : kIcewindDaleNeeds) {
       std::string file = std::string(need.name) + "." + need.extension;
-      if (has_resource(*game, need.name, need.extension)) {
+      if (has_resource(common, *game, need.name, need.extension)) {
         found += (found.empty() ? "" : ", ") + file;
         continue;
       }

@@ -31,6 +31,7 @@
 #include "common/options.h"
 #include "gamefiles/folder_lookup.h"
 #include "driver/batch_steps.h"
+#include "driver/closing_report.h"
 #include "driver/data_location.h"
 #include "driver/global_config.h"
 #include "driver/init_command.h"
@@ -62,6 +63,7 @@ struct CommandLine {
   std::string configuration;
   bool restore = false;    // --restore: put the Source back, convert nothing
   bool uninstall = false;  // --uninstall: put the Target back, convert nothing
+  bool dry_run = false;    // --dry-run: convert, writing nothing into the games
   std::optional<std::string> init;  // --init FOLDER: set up vexmoor/ here, convert nothing
 };
 
@@ -82,6 +84,9 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
        "\tput the Source back from what an interrupted run left, and convert nothing"},
       {"--uninstall", OptionSet{&line.uninstall},
        "\tput the Target back from its first backups, and convert nothing"},
+      {"--dry-run", OptionSet{&line.dry_run},
+       "\tconvert in memory and write nothing into either game (only the log and the error "
+       "files)"},
       {"--init", OptionString{[&](const std::string& folder) { line.init = folder; }},
        "FOLDER\tset up vexmoor/ in this folder (the Target game's) for the Source game in "
        "FOLDER, and convert nothing"},
@@ -94,13 +99,35 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
                 },
                 kUsage);
   Output& out = ctx.common.out;
+  if (line.dry_run && (line.restore || line.uninstall || line.init)) {
+    // These commands convert nothing; what they write or put back is no trial.
+    out.write_error_output(option_error_message(
+        args.empty() ? "(?)" : args.front(),
+        OptionMessage{
+            "--dry-run converts in memory; --init, --restore and --uninstall convert nothing"}));
+    print_usage(ctx.common, table, kUsage);
+    throw ExitRequest(2);
+  }
+  // Before the configuration: its first entries already write.
+  if (line.dry_run) ctx.common.writes.keep_in_memory();
   out.set_quiet(quiet);
   if (wants_progress(quiet, out.error_output_is_terminal(), ctx.common.term)) out.enable_progress();
   return line;
 }
 
+// The games' folders are listed once and trusted (gamefiles/folder_lookup.h):
+// after the steps that copy, install and delete files by paths of their own,
+// the listings are read again.
+void forget_folder_listings(RunContext& ctx) {
+  ctx.games.source.folders.clear();
+  ctx.games.target.folders.clear();
+}
+
 void apply_configuration(RunContext& ctx, const std::vector<Rule>& entries) {
-  for (const Rule& entry : entries) apply_configuration_entry(ctx, entry);
+  for (const Rule& entry : entries) {
+    apply_configuration_entry(ctx, entry);
+    forget_folder_listings(ctx);
+  }
 }
 
 // Area numbers follow the order of the Source index, and every later
@@ -121,7 +148,7 @@ void run_batch_steps(RunContext& ctx) {
     RulesContext rules = ctx.rules_context();
     list_spawn_groups(rules);
     load_interdialogue_rules(rules);
-    make_directories("Sounds/A_NPC");  // an existing folder is fine
+    if (!ctx.dry_run()) make_directories("Sounds/A_NPC");  // an existing folder is fine
   }
 }
 
@@ -179,11 +206,12 @@ void write_index(RunContext& ctx) {
 
 // The run's record of Target names, for the inspect tool's diff: in the
 // Target's data folder, written whole like the tables. Nothing takes it for
-// an original, and the next run writes it again, so it is not synced.
+// an original, and the next run writes it again, so it is not synced. A dry
+// run keeps it in memory with the files it names.
 void write_name_record(RunContext& ctx) {
   const std::string record = kNameRecordPath;
-  make_directories(record.substr(0, record.rfind('/')));
-  write_file_replacing(record, ctx.rules.name_record.text(), Durability::Unsynced);
+  if (!ctx.dry_run()) make_directories(record.substr(0, record.rfind('/')));
+  ctx.common.writes.write(record, ctx.rules.name_record.text(), Durability::Unsynced);
 }
 
 struct TargetFileStep {
@@ -254,6 +282,7 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args, FinishProg
   }
   out.log_and_print("\n*** Converting ***\n\n");
   run_batch_steps(ctx);
+  forget_folder_listings(ctx);
   check_stop(ctx.stop_signal);
   convert_resources(ctx);
   // The last boundary: once the Target files are begun the run completes.
@@ -310,6 +339,13 @@ void finish(RunContext& ctx) {
     out.log_and_print("Converted %ld/%ld = %ld%%\n", converted, static_cast<long>(total),
                       converted * 100 / static_cast<long>(total));
   }
+  if (ctx.dry_run()) {
+    const WriteLayer& writes = ctx.common.writes;
+    out.log_only("Dry run: %zu files, %llu bytes kept in memory\n", writes.file_count(),
+                 static_cast<unsigned long long>(writes.byte_count()));
+    out.log_and_print("Dry run: nothing was written into the Target\n");
+  }
+  print_closing_report(ctx, ctx.config.rules_directory);
   const char* heading = "\n\t\tGlintel Timings\n";
   if (std::ostream* log = out.log_stream())
     ctx.common.timers.print_timings(*log, heading);
@@ -367,6 +403,7 @@ int run_vexmoor(const std::vector<std::string>& args, std::ostream& console,
   const char* term = std::getenv("TERM");
   RunContext ctx(console, error_output, input, term ? term : "");
   ctx.common.out.set_error_output_is_terminal(::isatty(STDERR_FILENO) == 1);
+  ctx.common.out.set_console_buffered(::isatty(STDOUT_FILENO) != 1);
   ctx.stop_signal = &install_stop_handlers();
   return run_program(ctx, args);
 }

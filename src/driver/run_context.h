@@ -62,6 +62,9 @@ struct RunContext {
   bool tileset_fixups_after_walk = false;
   std::vector<std::string> pending_tileset_fixups;
 
+  // A dry run keeps every write into the games in memory (--dry-run).
+  bool dry_run() const { return common.writes.in_memory(); }
+
   // The view of this run that converters work with.
   ConvertContext convert_context() {
     return ConvertContext{rules_context(), config.convert, random};

@@ -26,12 +26,13 @@ void rewrite_settings_file(RunContext& ctx, const std::string& directory, const 
                            std::string (*rewrite_line)(std::string_view, const std::string&)) {
   Output& out = ctx.common.out;
   std::string ini = path_in_game_folder(directory, file_name);
-  std::string backup = join_under(kBackupDirectory, backup_name);
-  make_directories(kBackupDirectory);
-  Bytes text = load_file(out, ini);
-  // The first backup holds the user's own settings.
-  write_first_backup(out, backup, text);
-  write_file_replacing(ini, rewrite_settings_lines(text, rewrite_line, directory));
+  Bytes text = ctx.common.writes.load(out, ini);
+  if (!ctx.dry_run()) {
+    // The first backup holds the user's own settings.
+    make_directories(kBackupDirectory);
+    write_first_backup(out, join_under(kBackupDirectory, backup_name), text);
+  }
+  ctx.common.writes.write(ini, rewrite_settings_lines(text, rewrite_line, directory));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "driver/source_override.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <unordered_set>
 
@@ -115,6 +117,7 @@ void install_into_source_override(RunContext& ctx, const std::string& file,
     if (file_size(candidate) > 0) {
       saved = candidate;  // saved by an earlier, interrupted run: keep it
     } else if (file_size(dest) > 0) {
+      if (!is_directory(kCopybackDirectory)) record.made_copyback_folder = true;
       make_directories(kCopybackDirectory);
       copy_file(ctx.common, dest, candidate);
       saved = candidate;
@@ -125,6 +128,10 @@ void install_into_source_override(RunContext& ctx, const std::string& file,
     save_record(record);
   }
   copy_file(ctx.common, file, dest);
+  // The folder's cached listings do not know the file yet.
+  size_t slash = dest.rfind('/');
+  if (slash != std::string::npos) record.folders.note_written(dest.substr(0, slash), dest.substr(slash + 1));
+  ctx.games.source.folders.clear();
 }
 
 bool uninstall_from_source_override(RunContext& ctx, const std::string& name) {
@@ -140,6 +147,7 @@ bool uninstall_from_source_override(RunContext& ctx, const std::string& name) {
   for (auto& [key, at] : record.by_name)
     if (at > index) --at;
   save_record(record);
+  ctx.games.source.folders.clear();
   return true;
 }
 
@@ -182,6 +190,10 @@ void restore_source(RunContext& ctx, RestoreReport report) {
   } catch (const Failure& failure) {
     out.log_and_print("Could not update %s: %s\n", kInstalledRecordFile, failure.what());
   }
+  // A dry run leaves the Target's folders as it found them; a folder that
+  // still holds something stays.
+  if (ctx.dry_run() && record.made_copyback_folder && ::rmdir(kCopybackDirectory) == 0)
+    record.made_copyback_folder = false;
 }
 
 bool earlier_run_left_files() {

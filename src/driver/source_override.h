@@ -41,6 +41,9 @@ struct SourceOverrideRecord {
   std::unordered_map<std::string, size_t> by_name;  // upper-cased entry name -> index
   // Listings for the case-insensitive look-ups in the Source override.
   FolderLookup folders;
+  // Whether this run made the copyback folder (a dry run takes it away
+  // again once it is empty).
+  bool made_copyback_folder = false;
 
   bool anything_installed() const { return !installed.empty(); }
 };

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <ctime>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -11,16 +11,6 @@
 namespace vexmoor {
 
 namespace {
-
-// A listing taken less than this long after the folder last changed may miss
-// a change made within the same time-stamp tick, so it is read again.
-constexpr int64_t kRacyWindowNs = 50'000'000;
-
-int64_t now_ns() {
-  timespec ts;
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
 
 bool split_components(std::string_view relative, std::vector<std::string_view>& parts) {
   size_t start = 0;
@@ -44,48 +34,36 @@ std::string joined(const std::string& folder, std::string_view name) {
 
 }  // namespace
 
-const FolderLookup::Listing* FolderLookup::listing_of(const std::string& folder,
-                                                      const struct stat* known) {
-  struct stat info;
-  if (known) {
-    info = *known;
-  } else if (::stat(folder.c_str(), &info) != 0) {
-    listings_.erase(folder);
-    return nullptr;
-  }
-  if (!S_ISDIR(info.st_mode)) {
-    listings_.erase(folder);
-    return nullptr;
-  }
-  int64_t mtime = int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
-  auto it = listings_.find(folder);
-  if (it != listings_.end() && it->second.trusted && it->second.mtime_ns == mtime)
-    return &it->second;
-
-  Listing listing;
-  listing.mtime_ns = mtime;
-  listing.trusted = now_ns() - mtime > kRacyWindowNs;
-  for (std::string& name : list_directory(folder)) {
-    if (name == "." || name == "..") continue;
-    auto [slot, inserted] = listing.names.try_emplace(to_upper_ascii(name), name);
-    if (!inserted && name < slot->second) slot->second = std::move(name);
-  }
-  auto& stored = listings_[folder];
-  stored = std::move(listing);
-  return &stored;
+void FolderLookup::add_name(Listing& listing, std::string name) {
+  auto [slot, inserted] = listing.names.try_emplace(to_upper_ascii(name), name);
+  if (!inserted && name < slot->second) slot->second = std::move(name);
 }
 
-void FolderLookup::note_written(const std::string& folder, const std::string& name) {
+const FolderLookup::Listing* FolderLookup::listing_of(const std::string& folder) {
+  Listing& listing = listings_[folder];
+  if (listing.listed) return &listing;
+  if (!std::exchange(listing.asked, true)) return nullptr;
+  listing.listed = true;
+  std::vector<std::string> names = list_directory(folder);
+  // An open folder always lists "." and "..".
+  listing.exists = !names.empty();
+  for (std::string& name : names)
+    if (name != "." && name != "..") add_name(listing, std::move(name));
+  return &listing;
+}
+
+bool FolderLookup::lists(const std::string& folder, std::string_view name) {
+  const Listing* listing = listing_of(folder);
+  if (!listing) listing = listing_of(folder);
+  auto found = listing->names.find(to_upper_ascii(name));
+  return found != listing->names.end() && found->second == name;
+}
+
+void FolderLookup::note_written(const std::string& folder, std::string_view name) {
   auto it = listings_.find(folder);
-  if (it == listings_.end()) return;
-  struct stat info;
-  if (::stat(folder.c_str(), &info) != 0) {
-    listings_.erase(it);
-    return;
-  }
-  auto [slot, inserted] = it->second.names.try_emplace(to_upper_ascii(name), name);
-  if (!inserted && name < slot->second) slot->second = name;
-  it->second.mtime_ns = int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
+  if (it == listings_.end() || !it->second.listed) return;
+  it->second.exists = true;
+  add_name(it->second, std::string(name));
 }
 
 std::optional<std::string> FolderLookup::resolve(const std::string& folder,
@@ -93,38 +71,25 @@ std::optional<std::string> FolderLookup::resolve(const std::string& folder,
   std::vector<std::string_view> parts;
   if (!split_components(relative, parts)) return std::nullopt;
 
-  // The exact spelling first: one system call in the common case.
-  std::string exact = folder;
-  for (std::string_view part : parts) exact = joined(exact, part);
-  struct stat info;
-  if (::stat(exact.c_str(), &info) == 0) return exact;
-
-  // Component by component. The folder a listing is read from was just
-  // found by a stat of its own, which also gives its modification time; and
-  // when every folder above the last component exists as spelled, the last
-  // one is the exact path that was just found missing.
+  // Component by component: from the folder's listing once it has one,
+  // else the exact spelling, and the listing when that is missing.
   std::string current = folder;
-  bool exact_so_far = true;
-  bool current_known = false;  // `info` holds the stat of `current`
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string_view part = parts[i];
-    if (!(exact_so_far && i + 1 == parts.size())) {
+  for (std::string_view part : parts) {
+    const std::string& listed_folder = current.empty() ? std::string(".") : current;
+    const Listing* listing = listing_of(listed_folder);
+    if (!listing) {
       std::string candidate = joined(current, part);
+      struct stat info;
       if (::stat(candidate.c_str(), &info) == 0) {
         current = std::move(candidate);
-        current_known = true;
         continue;
       }
+      listing = listing_of(listed_folder);
     }
-    const Listing* listing = current.empty()
-                                 ? listing_of(".", nullptr)
-                                 : listing_of(current, current_known ? &info : nullptr);
-    if (!listing) return std::nullopt;
+    if (!listing->exists) return std::nullopt;
     auto found = listing->names.find(to_upper_ascii(part));
     if (found == listing->names.end()) return std::nullopt;
     current = joined(current, found->second);
-    exact_so_far = false;
-    current_known = false;
   }
   return current;
 }
@@ -136,7 +101,14 @@ std::string FolderLookup::made_folder(const std::string& folder, std::string_vie
   auto known = made_folders_.find(key);
   if (known != made_folders_.end()) return known->second;
   std::string path = path_in_game_folder(*this, folder, name);
-  if (make_directories(path)) made_folders_.emplace(std::move(key), path);
+  if (make_directories(path)) {
+    // A folder just made is in its parent and holds nothing yet.
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) note_written(path.substr(0, slash), path.substr(slash + 1));
+    Listing& made = listings_[path];
+    if (made.listed && !made.exists) made = Listing();
+    made_folders_.emplace(std::move(key), path);
+  }
   return path;
 }
 

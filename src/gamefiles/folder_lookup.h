@@ -5,14 +5,16 @@
 // folder "Data"). `FolderLookup::resolve` takes the exact name when it
 // exists, else, component by component, the one entry whose name matches
 // without regard to ASCII case (the first in byte order when several do).
-// Folder listings are cached; a cached listing is read again when the
-// folder's modification time changes, or when it was taken so soon after a
-// change that a later change could carry the same time stamp.
+//
+// A folder is listed once, the second time it is asked about (the first
+// asks the file system for the exact name only, which is all a single
+// look-up needs), and from then on its listing answers every name with no
+// system call. A listing is trusted until `clear`: the program's own
+// changes to a listed folder are told with `note_written` (a save, a folder
+// made), and the driver clears the cache after the steps that copy, install
+// or delete files by other paths.
 #pragma once
 
-#include <sys/stat.h>
-
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,9 +31,12 @@ class FolderLookup {
   // As resolve, but only a regular file that is not empty counts.
   std::optional<std::string> resolve_nonempty_file(const std::string& folder,
                                                    std::string_view relative);
+  // Whether the folder's listing (taken now when there is none yet) holds
+  // `name` spelled exactly so.
+  bool lists(const std::string& folder, std::string_view name);
   // Tells the cache that `name` was just created in `folder`, so that a
-  // cached listing stays usable without being read again.
-  void note_written(const std::string& folder, const std::string& name);
+  // cached listing stays true without being read again.
+  void note_written(const std::string& folder, std::string_view name);
   // The sub-folder `name` of `folder` as path_in_game_folder finds it,
   // created with its parents when missing. A folder that exists afterwards
   // is remembered: later calls for it make no system call, so a folder that
@@ -46,13 +51,16 @@ class FolderLookup {
 
  private:
   struct Listing {
-    int64_t mtime_ns = 0;
-    bool trusted = false;  // false: read again on the next use
+    bool asked = false;   // asked about once
+    bool listed = false;  // listed (on the second time)
+    bool exists = false;  // listed, and a folder that could be read
     // upper-cased name -> the name on disk (the first in byte order)
     std::unordered_map<std::string, std::string> names;
   };
-  // `known`: the folder's stat when the caller has just taken it.
-  const Listing* listing_of(const std::string& folder, const struct stat* known);
+  // The folder's listing once it was asked about before, else null (and
+  // the folder is marked as asked about).
+  const Listing* listing_of(const std::string& folder);
+  static void add_name(Listing& listing, std::string name);
 
   std::unordered_map<std::string, Listing> listings_;
   // folder + '\0' + name -> the folder made_folder found or made

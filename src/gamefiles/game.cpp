@@ -80,7 +80,8 @@ std::vector<std::string> find_cd_paths(Common& common, const std::string& direct
     if (to_upper_ascii(split_resource_name(name).second) != "INI") continue;
     Bytes text;
     try {
-      text = load_file(common.out, join_under(directory, name));
+      // A dry run keeps the settings file it rewrote in memory.
+      text = common.writes.load(common.out, join_under(directory, name));
     } catch (const Failure&) {
       break;
     }
@@ -116,13 +117,40 @@ bool split_under(const std::string& path, const std::string& folder, std::string
   return true;
 }
 
-std::optional<std::string> find_in_folder(Game& game, const std::string& folder,
-                                          const std::string& file) {
+std::optional<std::string> find_on_disk(Game& game, const std::string& folder,
+                                        const std::string& file) {
   std::string rest;
   // The folder's own name is matched without regard to case too ("Override").
   if (split_under(folder, game.directory, rest))
     return game.folders.resolve_nonempty_file(game.directory, rest + "/" + file);
   return game.folders.resolve_nonempty_file(folder, file);
+}
+
+// A file of a folder the run writes into: what the write layer holds (a dry
+// run's files, and the marks of the files it removed), else the disk.
+struct FoundFile {
+  std::string path;
+  const Bytes* written = nullptr;  // the bytes in memory, or nullptr: on disk
+};
+
+std::optional<FoundFile> find_in_folder(const WriteLayer& writes, Game& game,
+                                        const std::string& folder, const std::string& file) {
+  if (writes.in_memory()) {
+    std::string path = folder + "/" + file;
+    switch (writes.held(path)) {
+      case WriteLayer::Held::Written: {
+        const Bytes* bytes = writes.find(path);
+        // An empty file is not taken, as on the disk.
+        if (bytes->empty()) return std::nullopt;
+        return FoundFile{path, bytes};
+      }
+      case WriteLayer::Held::Removed: return std::nullopt;
+      case WriteLayer::Held::Nothing: break;
+    }
+  }
+  std::optional<std::string> path = find_on_disk(game, folder, file);
+  if (!path) return std::nullopt;
+  return FoundFile{*path, nullptr};
 }
 
 }  // namespace
@@ -186,8 +214,9 @@ LoadedResource find_raw(Common& common, Game& game, std::string_view name,
   bool plain = is_plain_file_name(file);
   if (plain) {
     for (const std::string& folder : game.override_paths)
-      if (std::optional<std::string> path = find_in_folder(game, folder, file))
-        return {load_file(common.out, *path), *path};
+      if (std::optional<FoundFile> found = find_in_folder(common.writes, game, folder, file))
+        return {found->written ? *found->written : load_file(common.out, found->path),
+                found->path};
   }
 
   const KeyResourceEntry* entry = lookup_resource(game.key, name, extension);
@@ -308,12 +337,13 @@ LoadedResource load_resource(Common& common, GameSet& games, Game& game, std::st
   return load_resource(common, game, name, extension, lookup, origin);
 }
 
-bool has_resource(Game& game, std::string_view name, std::string_view extension) {
+bool has_resource(const Common& common, Game& game, std::string_view name,
+                  std::string_view extension) {
   if (lookup_resource(game.key, name, extension)) return true;
   std::string file = sv(name) + "." + sv(extension);
   if (!is_plain_file_name(file)) return false;
   for (const std::string& folder : game.override_paths)
-    if (find_in_folder(game, folder, file)) return true;
+    if (find_in_folder(common.writes, game, folder, file)) return true;
   return false;
 }
 

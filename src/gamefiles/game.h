@@ -4,9 +4,10 @@
 // text index used to find existing strings), the folders its archives may
 // live in and the archives opened so far. `load_resource` answers every
 // request for a resource: an explicit path (only for a name the user gave),
-// the override folder, the archives named by the index, then the working
-// directory. File names inside the game folder are matched without regard
-// to letter case.
+// the override folder (what the run's write layer holds of it first, so a
+// dry run reads back what it wrote), the archives named by the index, then
+// the working directory. File names inside the game folder are matched
+// without regard to letter case.
 //
 // The run's games and the look-up state that the program shares between
 // them live in a `GameSet`, owned by the run context.
@@ -140,9 +141,10 @@ std::optional<std::string> find_archive_file(Output* log, Game& game,
 // every one is there and not empty.
 std::optional<std::string> first_missing_archive(Game& game);
 
-// Whether the index or the override folder has the resource, without
-// reading it or printing anything.
-bool has_resource(Game& game, std::string_view name, std::string_view extension);
+// Whether the index or the override folder (as the run's write layer shows
+// it) has the resource, without reading it or printing anything.
+bool has_resource(const Common& common, Game& game, std::string_view name,
+                  std::string_view extension);
 
 // Replaces entry `strref` of the main table (and of the female table when
 // there is one). A strref outside 0 .. size-1 prints

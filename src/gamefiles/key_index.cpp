@@ -367,7 +367,7 @@ Bytes encode_key(const KeyIndex& key) {
 
 void save_key(Common& common, const KeyIndex& key, const std::string& file_name) {
   Bytes bytes = common.timers.time_nested("marshal KEY", [&] { return encode_key(key); });
-  common.timers.time_nested("saving files", [&] { write_file_replacing(file_name, bytes); });
+  common.timers.time_nested("saving files", [&] { common.writes.write(file_name, bytes); });
   common.out.log_or_print("KEY saved (%d biffs, %d resources)\n",
                           static_cast<int>(key.biffs.size()),
                           static_cast<int>(key.resources.size()));

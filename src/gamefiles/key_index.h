@@ -253,8 +253,8 @@ KeyIndex load_key(Common& common, const std::string& file_name, std::string_view
 // The file bytes of an index; `load_key` reads them back unchanged.
 // Fails when an index does not fit its bit field.
 Bytes encode_key(const KeyIndex& key);
-// Writes the index to `file_name` through a temporary file renamed over the
-// old one, then reports "KEY saved (%d biffs, %d resources)\n".
+// Writes the index to `file_name` through the run's write layer (on disk, a
+// temporary file renamed over the old one), then reports "KEY saved (%d biffs, %d resources)\n".
 void save_key(Common& common, const KeyIndex& key, const std::string& file_name);
 KeyIndex empty_key();
 

@@ -286,7 +286,7 @@ Bytes encode_tlk(const TlkTable& table) {
 
 void save_tlk(Common& common, const std::string& file_name, const TlkTable& table) {
   Bytes bytes = common.timers.time_nested("marshal TLK", [&] { return encode_tlk(table); });
-  common.timers.time_nested("saving files", [&] { write_file_replacing(file_name, bytes); });
+  common.timers.time_nested("saving files", [&] { common.writes.write(file_name, bytes); });
   common.out.log_and_print("[%s] created, %d string entries\n", file_name.c_str(),
                            static_cast<int>(table.size()));
 }

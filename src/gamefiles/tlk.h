@@ -219,8 +219,8 @@ TlkTable load_tlk(Common& common, const std::string& file_name, std::string_view
 // the file is never larger than the one loaded plus the entries and texts
 // added since.
 Bytes encode_tlk(const TlkTable& table);
-// Writes the table through a temporary file renamed over the old one, then
-// reports "[%s] created, %d string entries\n".
+// Writes the table through the run's write layer (on disk, a temporary file
+// renamed over the old one), then reports "[%s] created, %d string entries\n".
 void save_tlk(Common& common, const std::string& file_name, const TlkTable& table);
 
 // The main and female entries of a new string (flags 7, volume and pitch 0).

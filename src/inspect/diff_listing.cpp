@@ -64,15 +64,18 @@ std::vector<DiffRow> line_up(const DiffFields& source, const DiffFields& target)
 
   std::vector<DiffRow> rows;
   std::vector<bool> placed(target.size(), false);
+  // An empty field that one side alone has (a slot the other version lacks)
+  // says no more than an unchanged empty one.
   auto place_added = [&](size_t j) {
     placed[j] = true;
-    if (!target[j].quiet) rows.push_back({target[j].key, "", target[j].value, FieldChange::Added});
+    if (!target[j].quiet && !target[j].value.empty())
+      rows.push_back({target[j].key, "", target[j].value, FieldChange::Added});
   };
   size_t next_target = 0;  // the Target's fields before this one are placed
   for (size_t i = 0; i < source.size(); ++i) {
     auto found = target_at.find(source_keys[i]);
     if (found == target_at.end()) {
-      if (!source[i].quiet)
+      if (!source[i].quiet && !source[i].value.empty())
         rows.push_back({source[i].key, source[i].value, "", FieldChange::Removed});
       continue;
     }

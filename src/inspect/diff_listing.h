@@ -34,8 +34,9 @@ struct DiffRow {
 };
 
 // The two lists lined up: Source order, each field the Target alone has
-// placed after the fields it follows in the Target. Quiet fields and empty
-// ones that did not change are left out. A key a side repeats is paired in order of appearance.
+// placed after the fields it follows in the Target. Quiet fields, empty ones
+// that did not change and empty ones only one side has are left out. A key a
+// side repeats is paired in order of appearance.
 std::vector<DiffRow> line_up(const DiffFields& source, const DiffFields& target);
 
 // The printed comparison: a heading line "SOURCE -> TARGET", one line per

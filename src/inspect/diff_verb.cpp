@@ -14,6 +14,7 @@
 #include "gamefiles/game.h"
 #include "inspect/diff_fields.h"
 #include "inspect/diff_listing.h"
+#include "inspect/diff_versions.h"
 #include "inspect/verb_support.h"
 #include "inspect/verbs.h"
 #include "rules/rule_state.h"
@@ -91,6 +92,9 @@ Verb diff_verb() {
       const bool same_layout = source_side.bytes.substr(0, 8) == target_side.bytes.substr(0, 8);
       DiffFields source_fields = fields_of(source_side, same_layout);
       DiffFields target_fields = fields_of(target_side, same_layout);
+      if (!same_layout)
+        add_version_fields(source->type, source_side.bytes, source_fields, target_side.bytes,
+                           target_fields);
       if (source->type == "BCS") match_script_blocks(source_fields, target_fields);
       if (source->type == "CRE" && source_side.bytes.substr(0, 8) == "CRE V1.0" &&
           target_side.bytes.substr(0, 8) == "CRE V2.2")

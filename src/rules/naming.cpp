@@ -333,10 +333,12 @@ std::string target_override_path(RulesContext& ctx, const std::string& name,
 namespace {
 
 // The override folder is found (or made) by the first save and remembered,
-// so a save touches nothing in the file system but its own file.
+// so a save touches nothing in the file system but its own file. A dry run
+// makes no folder: its files are kept in memory.
 std::string prepared_override_path(RulesContext& ctx, const std::string& name,
                                    const std::string& type) {
   Game& target = ctx.target();
+  if (ctx.common.writes.in_memory()) return target_override_path(ctx, name, type);
   return join_under(target.folders.made_folder(target.directory, "override"), name + "." + type);
 }
 
@@ -348,9 +350,18 @@ void note_saved(RulesContext& ctx, const std::string& path, bool existed, const 
                 const std::string& type) {
   ctx.rules.name_record.note_saved(name, type);
   size_t slash = path.rfind('/');
-  ctx.target().folders.note_written(path.substr(0, slash), path.substr(slash + 1));
+  // The listing is of the disk, which a dry run leaves alone.
+  if (!ctx.common.writes.in_memory())
+    ctx.target().folders.note_written(path.substr(0, slash), path.substr(slash + 1));
   ++ctx.target().saved_override_files;
   if (!existed) record_target_addition(ctx.target(), path);
+}
+
+// Whether the Target's cached listing has the file already (saved earlier in
+// the run, or there before it), so that its write goes straight to replacing.
+bool listed_already(RulesContext& ctx, const std::string& path) {
+  size_t slash = path.rfind('/');
+  return ctx.target().folders.lists(path.substr(0, slash), std::string_view(path).substr(slash + 1));
 }
 
 }  // namespace
@@ -361,8 +372,9 @@ void save_target_resource(RulesContext& ctx, const std::string& name, const std:
   // A converted resource is written again by the next run, so it is not
   // synced; the replacing write alone keeps a stopped run from leaving half
   // a file.
-  bool existed = ctx.common.timers.time_nested(
-      "saving files", [&] { return write_file_replacing(path, bytes, Durability::Unsynced); });
+  bool existed = ctx.common.timers.time_nested("saving files", [&] {
+    return ctx.common.writes.write(path, bytes, Durability::Unsynced, listed_already(ctx, path));
+  });
   note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
                                static_cast<int>(bytes.size()));
@@ -374,8 +386,9 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
   std::string path = prepared_override_path(ctx, name, type);
   Bytes contents;
   writer(contents);
-  bool existed = ctx.common.timers.time_nested(
-      "saving files", [&] { return write_file_replacing(path, contents, Durability::Unsynced); });
+  bool existed = ctx.common.timers.time_nested("saving files", [&] {
+    return ctx.common.writes.write(path, contents, Durability::Unsynced, listed_already(ctx, path));
+  });
   note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());
 }
@@ -408,6 +421,14 @@ void copy_file(Common& common, const std::string& source_path,
       common.timers.time_nested("loading files", [&] { return load_file(common.out, source_path); });
   common.timers.time_nested("saving files",
                              [&] { write_file_replacing(destination_path, contents); });
+}
+
+bool copy_into_game(Common& common, const std::string& source_path,
+                    const std::string& destination_path) {
+  Bytes contents =
+      common.timers.time_nested("loading files", [&] { return load_file(common.out, source_path); });
+  return common.timers.time_nested(
+      "saving files", [&] { return common.writes.write(destination_path, contents); });
 }
 
 }  // namespace vexmoor

@@ -68,8 +68,9 @@ Bytes load_target_resource(RulesContext& ctx, const std::string& name, const std
 // leave the override folder fails.
 std::string target_override_path(RulesContext& ctx, const std::string& name,
                                  const std::string& type);
-// Writes the bytes to the Target override (a temporary file renamed over an
-// existing file of that name) and logs "[%s] saved, %d bytes\n".
+// Writes the bytes to the Target override through the run's write layer (on
+// disk, a temporary file renamed over an existing file of that name) and logs
+// "[%s] saved, %d bytes\n".
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
                           std::string_view bytes);
 // The same with the contents made by `writer`; logs "[%s] saved\n".
@@ -89,5 +90,9 @@ std::unordered_set<std::string> recorded_target_additions(const std::string& rec
 // the whole copy: later runs take copies for the user's originals.
 void copy_file(Common& common, const std::string& source_path,
                const std::string& destination_path);
+// The same through the run's write layer, for a copy into a game (kept in
+// memory on a dry run). True when the destination existed before.
+bool copy_into_game(Common& common, const std::string& source_path,
+                    const std::string& destination_path);
 
 }  // namespace vexmoor

@@ -1,5 +1,7 @@
 #include "rules/rule_file.h"
 
+#include <sstream>
+
 #include "common/error.h"
 #include "common/files.h"
 #include "common/format.h"
@@ -181,6 +183,29 @@ std::vector<Rule> parse_rule_text(Common& common, const std::string& name, std::
     throw ExitRequest(1);
   }
   common.out.log_only("[%s] parsed (%d rules)\n", name.c_str(), static_cast<int>(rules.size()));
+  return rules;
+}
+
+size_t count_rule_lines(std::string_view text) {
+  // The parser reports what it refuses: here to nowhere.
+  std::ostringstream discarded;
+  Output quiet(discarded, discarded);
+  ParseStack parse(quiet);
+  size_t rules = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    try {
+      FileContextGuard context(parse, "line");
+      if (!parse_entries(parse, line).empty()) ++rules;
+    } catch (const Failure&) {
+      // Not in the rule language.
+    }
+    discarded.str("");
+  }
   return rules;
 }
 

@@ -57,6 +57,12 @@ std::vector<Rule> parse_rule_file(Common& common, const std::string& path);
 // messages and in the log line.
 std::vector<Rule> parse_rule_text(Common& common, const std::string& name, std::string_view text);
 
+// How many lines of the text are rule lines: lines that read on their own
+// as one or more entries of the language, with nothing else on them but
+// blanks and comments (the lines the error files hold for a user to
+// complete and copy into a rule file). Nothing is reported.
+size_t count_rule_lines(std::string_view text);
+
 using RuleConsumer = std::function<void(const Rule&)>;
 
 // Hands every entry of every file of the directory, file by file in listing

@@ -31,7 +31,7 @@ const IdsTable* IdsCache::find_ids(Common& common, Game& game, const std::string
     return &read(common, game, upper, Lookup::Quiet);
   } catch (const NotFound&) {
     // A file the game lacks; an unreadable or malformed one is still an error.
-    if (!has_resource(game, upper, "IDS")) {
+    if (!has_resource(common, game, upper, "IDS")) {
       mine.missing.insert(upper);
       return nullptr;
     }

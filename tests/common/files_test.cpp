@@ -202,6 +202,13 @@ TEST(FileHelpers, ReplacingWritesReportWhetherTheFileExisted) {
     }
     EXPECT_EQ(dir.read("f/a"), "new") << row.name;
     EXPECT_FALSE(file_exists("f/a.vexmoor-new")) << row.name;
+    // A caller that knows the file is there goes straight to replacing it.
+    if (row.old_contents) {
+      if (row.stale_temporary) dir.write("f/a.vexmoor-new", row.stale_temporary);
+      EXPECT_TRUE(write_file_replacing("f/a", "newer", Durability::Unsynced, true)) << row.name;
+      EXPECT_EQ(dir.read("f/a"), "newer") << row.name;
+      EXPECT_FALSE(file_exists("f/a.vexmoor-new")) << row.name;
+    }
   }
 }
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <sstream>
+#include <thread>
+
+#include "common/common.h"
 
 #include "support/failure_text.h"
 #include "support/test_env.h"
@@ -27,9 +32,6 @@ TEST(Output, TheFourOperationsReachTheirChannels) {
   out.log_and_print("both %s\n", "ways");
   out.log_only("log %5.1f%%\n", 2.5);
   out.log_or_print("log now\n");
-  // Flushed at once: the file holds everything before the log is closed.
-  EXPECT_EQ(dir.read("vexmoor.log"),
-            "Quarn v 128 Log\n\n ./vexmoor --cfg x\nboth ways\nlog   2.5%\nlog now\n");
   EXPECT_EQ(c.console.str(), "before 1\nconsole while no log\nboth ways\n");
   out.close_log();
   out.log_only("after\n");
@@ -58,7 +60,7 @@ TEST(Output, ReportErrorCreatesTheErrorDirectoryAndWritesFileConsoleAndLog) {
   out.report_error("CONVERT", "second\n");
   out.set_error_directory("mine/deep/errs");
   out.report_error("ICON", "icon\n");
-  // Files are read while the run is still going: every line is flushed.
+  out.close_log();
   EXPECT_EQ(dir.read("ryn2/errors/CONVERT"), "~12.projectl~ [ ~12.projectl~ ]\nsecond\n");
   EXPECT_EQ(dir.read("mine/deep/errs/ICON"), "icon\n");
   EXPECT_EQ(c.console.str(), "~12.projectl~ [ ~12.projectl~ ]\nsecond\nicon\n");
@@ -110,8 +112,8 @@ TEST(Progress, OneLineErasedBeforeOtherOutputAndDrawnAgain) {
   EXPECT_EQ(s.screen.str(), "");
   s.enable();
   s.now = 165;
-  s.out.show_progress(3, "AR2600.ARE");
-  const std::string line = "\r3 converted, now AR2600.ARE, 1:05 elapsed\033[K";
+  s.out.show_progress(3, "AR2600.ARE", 2);
+  const std::string line = "\r3 converted, now AR2600.ARE, 1:05 elapsed, 2 queued\033[K";
   EXPECT_EQ(s.screen.str(), line);
   s.out.log_and_print("convert: %s\n", "X.CRE");
   s.out.write_error_output("usage\n");
@@ -159,6 +161,94 @@ TEST(QuietOutput, InformationalLinesGoToTheLogOnlyUntilTheUserIsAsked) {
   EXPECT_EQ(dir.read("vexmoor.log"),
             "Quarn v 128 Log\n\n\nconvert: X.CRE\n\nERROR: stopped\nWARNING: odd\n"
             "       X.CRE : broken\n[K]eep two, [D]elete them\n");
+}
+
+}  // namespace
+}  // namespace vexmoor
+
+namespace vexmoor {
+namespace {
+
+// While a log is open, the log and the error files are written in blocks;
+// each of these writes out everything held before it, at once.
+TEST(BufferedOutput, EveryFlushPointWritesOutAllThatIsHeld) {
+  struct Case {
+    const char* name;
+    std::function<void(testing::CapturedCommon&)> flush_point;
+    const char* last_log_text;
+  } cases[] = {
+      {"a question", [](auto& c) { c.common.input.read_line("keep"); }, ""},
+      {"an ERROR line", [](auto& c) { c.common.out.log_and_print("\nERROR: %s\n", "stop"); },
+       "\nERROR: stop\n"},
+      {"a report with an ERROR line",
+       [](auto& c) { c.common.out.report_error("ERROR", "\tERROR: x\n"); }, "\tERROR: x\n"},
+      {"the log stream's flush", [](auto& c) { c.common.out.log_stream()->flush(); }, ""},
+      {"closing the log", [](auto& c) { c.common.out.close_log(); }, ""},
+  };
+  for (const Case& one : cases) {
+    TempDir dir;
+    ScopedCwd cwd(dir.path());
+    CapturedCommon c("answer\n");
+    Output& out = c.common.out;
+    out.open_log("vexmoor.log", {"vexmoor"});
+    out.log_and_print("converting %s\n", "X.CRE");
+    out.report_error("CRE", "X.CRE : no ERROR in the middle\n");
+    out.log_only("[X.CRE] saved\n");
+    one.flush_point(c);
+    EXPECT_EQ(dir.read("vexmoor.log"),
+              std::string("Quarn v 128 Log\n\n vexmoor\nconverting X.CRE\n"
+                          "X.CRE : no ERROR in the middle\n[X.CRE] saved\n") +
+                  one.last_log_text)
+        << one.name;
+    EXPECT_EQ(dir.read("ryn2/errors/CRE"), "X.CRE : no ERROR in the middle\n") << one.name;
+  }
+}
+
+TEST(BufferedOutput, HeldTextIsWrittenOutWithinAboutASecondWithNoOtherCall) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  CapturedCommon c;
+  c.common.out.open_log("vexmoor.log", {});
+  c.common.out.log_only("a line, and then a long silence\n");
+  c.common.out.report_error("ARE", "a report\n");
+  const std::string expected = "Quarn v 128 Log\n\n\na line, and then a long silence\na report\n";
+  // Twice the promised second and more, for a busy machine.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((dir.read("vexmoor.log") != expected || dir.read("ryn2/errors/ARE") != "a report\n") &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(dir.read("vexmoor.log"), expected);
+  EXPECT_EQ(dir.read("ryn2/errors/ARE"), "a report\n");
+}
+
+TEST(BufferedOutput, WithoutALogEveryWriteGoesOutAtOnce) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  CapturedCommon c;
+  c.common.out.report_error("ITM", "first\n");
+  EXPECT_EQ(dir.read("ryn2/errors/ITM"), "first\n");
+  c.common.out.open_log("vexmoor.log", {});
+  c.common.out.close_log();
+  c.common.out.report_error("ITM", "after the log\n");
+  EXPECT_EQ(dir.read("ryn2/errors/ITM"), "first\nafter the log\n");
+}
+
+// A console that is no terminal is written in blocks, and the error output
+// (here the same stream, as with 2>&1) still comes in its place.
+TEST(BufferedOutput, ABufferedConsoleKeepsItsOrderWithTheErrorOutput) {
+  std::ostringstream screen;
+  std::istringstream answers("y\n");
+  Common common(screen, screen, answers);
+  common.out.set_console_buffered(true);
+  common.out.log_and_print("one\n");
+  common.out.write_error_output("usage\n");
+  common.out.log_and_print("two\n");
+  common.out.print("three\n");
+  common.input.read_line("go on");
+  EXPECT_EQ(screen.str(), "one\nusage\ntwo\nthree\n");
+  common.out.log_and_print("four\n");
+  common.out.log_and_print("ERROR: five\n");
+  EXPECT_EQ(screen.str(), "one\nusage\ntwo\nthree\nfour\nERROR: five\n");
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ class ItemFromBg1Test : public TwoGameRunTest {
   // Converts the item under `name` and returns the Target's bytes.
   Bytes convert(const std::string& name, const Bytes& bytes) {
     dir.write("bg1/override/" + name + ".ITM", bytes);
+    ctx.games.source.folders.clear();  // written behind the cached listing
     std::string target = ctx.convert_resource(name, "ITM");
     return dir.read("bg2/override/" + target + ".ITM");
   }

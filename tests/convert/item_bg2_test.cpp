@@ -52,6 +52,7 @@ class ItemFromBg2Test : public TwoGameRunTest {
 
   Bytes convert(const std::string& source_name, const Bytes& bytes) {
     dir.write("bg1/override/" + source_name + ".ITM", bytes);
+    ctx.games.source.folders.clear();  // written behind the cached listing
     std::string target_name = ctx.convert_resource(source_name, "ITM");
     return dir.read("bg2/override/" + target_name + ".ITM");
   }

@@ -28,6 +28,7 @@ class SpellTest : public TwoGameRunTest {
 
   Bytes convert(const std::string& name, const Bytes& bytes) {
     dir.write("bg1/override/" + name + ".SPL", bytes);
+    ctx.games.source.folders.clear();  // written behind the cached listing
     std::string target = ctx.convert_resource(name, "SPL");
     return dir.read("bg2/override/" + target + ".SPL");
   }
@@ -91,6 +92,7 @@ TEST_F(SpellTest, Sppr105GetsItsFieldOnlyWhenTheFileHoldsIt) {
 
   FixtureSpell bare;  // header only: no bytes at 0x98
   dir.write("bg1/override/SPPR105.SPL", bare.bytes());
+  ctx.games.source.folders.clear();
   ctx.rules.rule_table.remove_rule("SPPR105", "SPL");
   EXPECT_EQ(ctx.convert_resource("SPPR105", "SPL"), "SPPR105");
   EXPECT_EQ(dir.read("bg2/override/SPPR105.SPL"), bare.bytes());

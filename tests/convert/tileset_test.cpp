@@ -98,6 +98,7 @@ TEST_F(TileFixupTest, OneCellIsClearedAndTheTilesetSavedAgain) {
 
   // A tileset whose file name has another case is saved over that file.
   write_file_with_parents(override_path("fw2700.wed"), bg1_tileset("FW2700", 1, 1, {1}));
+  ctx.games.target.folders.clear();  // written behind the cached listing
   fix_wed_tile(run, "0", dir / "vexmoor/weds/FW2700.tiles");
   EXPECT_EQ(cell_words(output("fw2700.wed"), 6), (std::vector<uint16_t>{0}));
   EXPECT_FALSE(written("FW2700.WED"));
@@ -150,6 +151,7 @@ TEST_F(TileFixupTest, FilesWhoseTilesetIsMissingAreAppliedAgainAfterTheWalk) {
 
   // The walk converts FW2700's tileset; the second round applies its file.
   write_file_with_parents(override_path("FW2700.WED"), bg1_tileset("FW2700", 2, 1, {1, 1}));
+  ctx.games.target.folders.clear();  // written behind the cached listing
   console.str("");
   EXPECT_EQ(reapply_tileset_fixups(run, missing),
             (std::vector<std::string>{fixup_dir() + "/FW2601.tiles"}));

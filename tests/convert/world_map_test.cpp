@@ -67,6 +67,7 @@ TEST_F(WorldMapTest, DamagedWorldMapsFail) {
   load();
   ConvertContext run = convert_context();
   testing::write_file_with_parents(dir / "bg1/override/BAD.WMP", "WMAPV2.0" + bad.substr(8));
+  ctx.games.source.folders.clear();
   EXPECT_EQ(failure_text([&] { convert_world_map(run, "_BAD", "bad"); }),
             "not a valid WMAP V1.0 file (wrong sig)");
   testing::write_file_with_parents(dir / "bg1/override/BAD.WMP", bad);

@@ -394,6 +394,28 @@ TEST_F(DispatcherTest, QueuedScriptFailureIsAbsorbedAsNone) {
   EXPECT_EQ(count_of("BCS"), 1);
 }
 
+TEST_F(DispatcherTest, ProgressLineCountsTheConversionsStillQueued) {
+  load();
+  ctx.common.out.enable_progress([] { return 0.0; });
+  // The last creature of the chain names three more, one level too deep:
+  // all three are queued and worked off one after the other.
+  ChainOfCreatures chain(kMaxConversionNesting);
+  ctx.dispatcher.set_converter("CRE/BG1", [&](ConvertContext& run, const std::string& t,
+                                              const std::string& s) {
+    if (s == ChainOfCreatures::name(chain.length))
+      for (const char* more : {"QA", "QB", "QC"}) run.convert_resource(more, "CRE");
+    else if (s[0] == 'C')
+      chain.converter()(run, t, s);
+  });
+  ctx.convert_resource(ChainOfCreatures::name(1), "CRE");
+  const std::string text = errors.str();
+  for (const char* shown : {"now QA.CRE, 0:00 elapsed, 2 queued",
+                            "now QB.CRE, 0:00 elapsed, 1 queued",
+                            "now QC.CRE, 0:00 elapsed, 0 queued"})
+    EXPECT_NE(text.find(shown), std::string::npos) << shown;
+  EXPECT_EQ(count_of("CRE"), chain.length + 3);
+}
+
 TEST_F(DispatcherTest, QueueIsWorkedOffAlsoWhenTheOutermostRequestFails) {
   load();
   ChainOfCreatures chain(kMaxConversionNesting + 5);
@@ -463,7 +485,7 @@ TEST_F(DispatcherTest, ProgressLineFollowsTheCountedConversions) {
   ctx.convert_resource("splash", "BAM");
   ctx.convert_resource("X", "class");  // a category is no conversion
   // Drawn again after every console line, erased before the next.
-  const std::string line = "\r1 converted, now splash.BAM, 0:00 elapsed\033[K";
+  const std::string line = "\r1 converted, now splash.BAM, 0:00 elapsed, 0 queued\033[K";
   const std::string text = errors.str();
   ASSERT_GE(text.size(), line.size());
   EXPECT_EQ(text.substr(text.size() - line.size()), line);

@@ -53,6 +53,10 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
       {{"vexmoor", "-help"}, 0, ""},
       {{"vexmoor", "--cfg"}, 2, "vexmoor: option `--cfg' needs an argument.\n"},
       {{"vexmoor", "--x"}, 2, "vexmoor: unknown option `--x'.\n"},
+      {{"vexmoor", "--dry-run", "--restore"},
+       2,
+       "vexmoor: --dry-run converts in memory; --init, --restore and --uninstall convert "
+       "nothing.\n"},
   };
   for (const Case& c : cases) {
     DriverRun run(c.args);
@@ -69,6 +73,8 @@ TEST(CommandLine, HelpAndOptionErrorsEndBeforeAnything) {
                            "and convert nothing\n"
                            "  --uninstall \tput the Target back from its first backups, and "
                            "convert nothing\n"
+                           "  --dry-run \tconvert in memory and write nothing into either game "
+                           "(only the log and the error files)\n"
                            "  --init FOLDER\tset up vexmoor/ in this folder (the Target game's) "
                            "for the Source game in FOLDER, and convert nothing\n"
                            "  -help\t\tdisplay this list of options\n"

@@ -5,7 +5,8 @@
 // that holds only what the game ships (IWD2.exe, icewind2.ini, the index and
 // its archives, the string table), writes items whose effects carry the IWD2
 // numbers, leaves out with its rule line an effect IWD2 lacks, and gives the
-// items IWD2's categories. A BG1-to-BG2 run set up the same way converts too.
+// items IWD2's categories, and writes areas, stores and the saved game in
+// IWD2's own forms. A BG1-to-BG2 run set up the same way converts too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,12 +15,14 @@
 
 #include "common/bytes.h"
 #include "common/files.h"
+#include "convert/reference_reader.h"
 #include "driver/main_driver.h"
 #include "driver/run_context.h"
 #include "rules/rule_file.h"
 #include "rules/rule_loader.h"
 #include "rules/translate_effects.h"
 #include "rules/translate_ids.h"
+#include "support/area_fixture.h"
 #include "support/installations.h"
 #include "support/item_fixture.h"
 #include "support/two_game_run.h"
@@ -232,6 +235,48 @@ TEST(ShippedDataRun, BaldursGateTwoIntoABareIcewindDaleTwo) {
             std::string::npos)
       << console;
   EXPECT_EQ(game_files(target), target_before);
+}
+
+// The configuration --init writes for an IWD2 Target asks for IWD2's own
+// forms: the saved game, the area it names and a store come out as IWD2
+// writes them, and read back with the program's readers.
+TEST(ShippedDataRun, BaldursGateTwoIntoIcewindDaleTwoWritesIwd2sOwnForms) {
+  TempDir dir;
+  FixtureGame bg2 = installation(InstalledGame::Bg2WithThrone);
+  bg2.add_biff_file("data\\AREA0100.bif", "AR0100", "ARE", bg1_area("AR0100").bytes());
+  bg2.add_biff_file("data\\AREA0100.bif", "AR0100", "WED", bg1_tileset("AR0100", 1, 1, {}));
+  bg2.add_biff_file("data\\Default.bif", "ST0100", "STO", store_file(1, "", "").bytes());
+  SectionedFile game = saved_game_file("GAMEV2.0", "AR0100");
+  game.single(kGameFamiliars, game_familiars());
+  bg2.add_biff_file("data\\Default.bif", "BALDUR", "GAM", game.bytes());
+  std::string source = write_installation(bg2, InstalledGame::Bg2WithThrone, dir / "bg2");
+  std::string target =
+      write_installation(installation(InstalledGame::Iwd2), InstalledGame::Iwd2, dir / "iwd2");
+
+  std::string console;
+  ASSERT_EQ(run_in(target, {"vexmoor", "--init", source}, "", console), 0) << console;
+  EXPECT_NE(read_file(target + "/vexmoor/configuration").find("\n~iwd2.formats~ [ ~native~ ]\n"),
+            std::string::npos);
+  // A run that names resources follows only the areas it names.
+  ASSERT_EQ(run_in(target, {"vexmoor", "BALDUR.GAM", "AR0100.ARE", "ST0100.STO"}, "K\nN\n",
+                   console),
+            0)
+      << console;
+
+  // The record of the run names each Target file.
+  std::map<std::string, std::string> written;
+  std::istringstream record(read_file(target + "/vexmoor/names.tsv"));
+  for (std::string source_name, type, target_name; record >> source_name >> type >> target_name;)
+    written[source_name + "." + type] = target_name + "." + type;
+  const std::pair<const char*, const char*> forms[] = {
+      {"AR0100.ARE", "AREAV9.1"}, {"ST0100.STO", "STORV9.0"}, {"BALDUR.GAM", "GAMEV2.2"}};
+  for (const auto& [name, signature] : forms) {
+    ASSERT_TRUE(written.count(name)) << name << "\n" << console;
+    std::string file = written[name];
+    std::string bytes = read_file(target + "/override/" + file);
+    EXPECT_EQ(bytes.substr(0, 8), signature) << file;
+    EXPECT_NO_THROW(check_references(bytes, file, file.substr(file.size() - 3))) << file;
+  }
 }
 
 TEST(ShippedDataRun, BaldursGateIntoBaldursGateTwo) {

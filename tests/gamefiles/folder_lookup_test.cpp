@@ -1,8 +1,6 @@
 #include "gamefiles/folder_lookup.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -14,16 +12,6 @@ namespace vexmoor {
 namespace {
 
 using testing::TempDir;
-
-// Sets the folder's modification time an hour back, so that its listing is
-// taken long after the last change and a later change shows in the time.
-void age_folder(const std::string& folder) {
-  struct stat info;
-  ASSERT_EQ(::stat(folder.c_str(), &info), 0);
-  timespec times[2] = {info.st_atim, info.st_mtim};
-  times[1].tv_sec -= 3600;
-  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), times, 0), 0);
-}
 
 TEST(FolderLookup, EachComponentMatchesWithoutRegardToCase) {
   TempDir dir;
@@ -59,25 +47,52 @@ TEST(FolderLookup, EachComponentMatchesWithoutRegardToCase) {
   }
 }
 
-TEST(FolderLookup, ChangesAfterAListingWasCachedAreSeen) {
+// A folder is listed the second time it is asked about, and its listing is
+// trusted from then on: the program's own changes are noted, others are seen
+// after a clear.
+TEST(FolderLookup, AListingIsTakenOnceAndKeptTrueByNotes) {
   TempDir dir;
   dir.write("override/a.cre", "a");
   std::string folder = dir / "override";
-  age_folder(folder);
   FolderLookup folders;
-  EXPECT_EQ(folders.resolve(folder, "A.CRE"), folder + "/a.cre");
-  dir.write("override/later.cre", "later");
-  EXPECT_EQ(folders.resolve(folder, "LATER.CRE"), folder + "/later.cre");
+  EXPECT_EQ(folders.resolve(folder, "a.cre"), folder + "/a.cre");  // the exact name only
+  dir.write("override/Later.cre", "later");
+  EXPECT_EQ(folders.resolve(folder, "LATER.CRE"), folder + "/Later.cre");  // listed now
+  dir.write("override/unseen.cre", "made by someone else");
   remove_file(folder + "/a.cre");
-  EXPECT_EQ(folders.resolve(folder, "A.CRE"), std::nullopt);
-  // A file the program noted is found without a new listing, beside the
-  // ones the listing holds.
-  age_folder(folder);
-  EXPECT_EQ(folders.resolve(folder, "LATER.CRE"), folder + "/later.cre");
+  EXPECT_EQ(folders.resolve(folder, "UNSEEN.CRE"), std::nullopt);
+  EXPECT_EQ(folders.resolve(folder, "A.CRE"), folder + "/a.cre");
   dir.write("override/mine.cre", "mine");
   folders.note_written(folder, "mine.cre");
   EXPECT_EQ(folders.resolve(folder, "MINE.CRE"), folder + "/mine.cre");
-  EXPECT_EQ(folders.resolve(folder, "LATER.CRE"), folder + "/later.cre");
+  EXPECT_EQ(folders.resolve(folder, "later.cre"), folder + "/Later.cre");
+  // Whether the listing holds a name spelled exactly so (a save then
+  // replaces the file without first trying to create it).
+  EXPECT_TRUE(folders.lists(folder, "Later.cre"));
+  EXPECT_FALSE(folders.lists(folder, "LATER.CRE"));
+  EXPECT_TRUE(folders.lists(folder, "mine.cre"));
+  EXPECT_FALSE(folders.lists(folder, "unseen.cre"));
+  folders.clear();
+  EXPECT_TRUE(folders.lists(folder, "unseen.cre"));  // listed anew
+  folders.clear();
+  for (int ask = 0; ask < 2; ++ask) {
+    EXPECT_EQ(folders.resolve(folder, "UNSEEN.CRE"), folder + "/unseen.cre") << ask;
+    EXPECT_EQ(folders.resolve(folder, "A.CRE"), std::nullopt) << ask;
+  }
+}
+
+// A missing folder is asked about once; a folder made later through the
+// same cache is found.
+TEST(FolderLookup, AMissingFolderIsRememberedUntilMade) {
+  TempDir dir;
+  FolderLookup folders;
+  for (int ask = 0; ask < 3; ++ask)
+    EXPECT_EQ(folders.resolve(dir.path(), "Override/x.cre"), std::nullopt) << ask;
+  std::string made = folders.made_folder(dir.path(), "override");
+  EXPECT_EQ(made, dir / "override");
+  dir.write("override/x.cre", "x");
+  folders.note_written(made, "x.cre");
+  EXPECT_EQ(folders.resolve(dir.path(), "OVERRIDE/X.CRE"), dir / "override/x.cre");
 }
 
 TEST(FolderLookup, MadeFoldersAreFoundInAnyCaseOrCreated) {

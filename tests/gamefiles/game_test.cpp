@@ -109,6 +109,38 @@ TEST_F(GameTest, ResourceSearchOrder) {
                               "file:\n\t[" + path("chitin.key") + "]\n");
 }
 
+// A dry run keeps its writes in memory: the look-ups see the override as it
+// would be on disk, and the CD folders of the settings file it rewrote.
+TEST_F(GameTest, LookUpsSeeWhatTheWriteLayerHolds) {
+  FixtureGame fixture;
+  fixture.add_biff_file("data\\A.bif", "GONE", "CRE", "archived");
+  fixture.add_override("GONE.CRE", "removed from the override");
+  fixture.add_override("OLD.CRE", "on disk");
+  fixture.add_file("baldur.ini", "CD1:=/disk\n");
+  fixture.write(dir.path());
+  WriteLayer& writes = cc.common.writes;
+  writes.keep_in_memory();
+  writes.write(path("override/NEW.CRE"), "in memory");
+  writes.write(path("Override/old.cre"), "replaced in memory");
+  writes.write(path("override/EMPTY.CRE"), "");
+  writes.remove(path("override/GONE.CRE"));
+  writes.write(path("baldur.ini"), "CD1:=/memory\n");
+  Game game = load_game(cc.common, {dir.path()});
+
+  EXPECT_EQ(game.cd_paths, std::vector<std::string>{"/memory"});
+  LoadedResource kept = load_resource(cc.common, game, "new", "cre");
+  EXPECT_EQ(kept.contents, "in memory");
+  EXPECT_EQ(kept.path, path("override/new.cre"));
+  EXPECT_EQ(load_resource(cc.common, game, "OLD", "CRE").contents, "replaced in memory");
+  // A removed override file leaves the archive's; an empty one counts for
+  // nothing, as on disk.
+  EXPECT_EQ(load_resource(cc.common, game, "GONE", "CRE").contents, "archived");
+  EXPECT_FALSE(has_resource(cc.common, game, "EMPTY", "CRE"));
+  EXPECT_TRUE(has_resource(cc.common, game, "NEW", "CRE"));
+  EXPECT_EQ(testing::read_file(path("override/OLD.CRE")), "on disk");
+  EXPECT_FALSE(std::filesystem::exists(path("override/NEW.CRE")));
+}
+
 TEST_F(GameTest, NamesThatLeaveTheFolderAreNotLookedUp) {
   FixtureGame fixture;
   fixture.add_file("secret.CRE", "secret");
@@ -169,6 +201,7 @@ TEST_F(GameTest, QuietFlagIsOneShot) {
   GameSet other;
   other.quiet_next_lookup = true;
   dir.write("override/X.IDS", "x");
+  game.folders.clear();
   load_resource(cc.common, other, game, "X", "IDS");
   EXPECT_FALSE(other.quiet_next_lookup);
 }
@@ -188,8 +221,10 @@ TEST_F(GameTest, FileNamesIgnoreLetterCase) {
   LoadedResource ids = load_resource(cc.common, game, "ANIMATE", "IDS");
   EXPECT_EQ(ids.contents, "ids");
   EXPECT_EQ(ids.path, path("Override/Animate.ids"));
-  // A file that appears after the folder was listed is still found.
+  // A file that appears after the folder was listed is found once the
+  // cached listings are cleared.
   dir.write("Override/later.CRE", "later");
+  game.folders.clear();
   EXPECT_EQ(load_resource(cc.common, game, "LATER", "cre").contents, "later");
 }
 

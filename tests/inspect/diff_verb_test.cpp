@@ -68,6 +68,8 @@ TEST(DiffLineUp, PairsFieldsByKeyAndPlacesWhatOneSideAloneHas) {
       {"repeated keys pair in order", {{"slot", "A"}, {"slot", "B"}},
        {{"slot", "A"}, {"slot", "C"}, {"slot", "D"}},
        "  slot | A | A\n* slot | B | C\n+ slot |  | D\n"},
+      {"an empty field only one side has says nothing", {{"a", "1"}, {"gone", ""}},
+       {{"a", "1"}, {"new", ""}}, "  a | 1 | 1\n"},
       {"quiet fields and empty ones show only when they change",
        {{"w0", "0x0", true}, {"w1", "0x1", true}, {"name", ""}, {"gone", "0x2", true}},
        {{"w0", "0x0", true}, {"w1", "0x7", true}, {"name", ""}, {"new", "0x3", true}},
@@ -456,6 +458,68 @@ INSTANTIATE_TEST_SUITE_P(
                   "* block 0 response 0 action 1 CreateItem(\"IT0000\",1,0,0) "
                   "CreateItem(\"_IT0000\",1,0,0)"}},
         DiffCase{{"AERIEJ.DLG"}, {"  states 1 1"}}));
+
+// The same campaign into IWD2's own forms. The Source's first area gains a
+// projectile trap and its first store becomes a container with a capacity,
+// so that the comparison shows what only one version has and what moved.
+void ask_for_iwd2_forms(const testing::SampleInstallation& sample) {
+  const std::string configuration = sample.target + "/vexmoor/configuration";
+  testing::write_file_with_parents(
+      configuration, testing::read_file(configuration) + "~iwd2.formats~ [ ~native~ ]\n");
+  testing::CapturedCommon common;
+  Game source = load_game(common.common, std::vector<std::string>{sample.source});
+  Bytes area = load_resource(common.common, source, "AR2700", "ARE").contents;
+  write_u32(area, 0xCC, static_cast<uint32_t>(area.size()));
+  write_u32(area, 0xD0, 1);
+  area += Bytes(0x1C, '\0');
+  testing::write_file_with_parents(sample.source + "/override/AR2700.ARE", area);
+  Bytes store = load_resource(common.common, source, "ST0000", "STO").contents;
+  write_u32(store, 0x08, 5);
+  write_u16(store, 0x22, 100);
+  testing::write_file_with_parents(sample.source + "/override/ST0000.STO", store);
+}
+
+class Bg2ToIwd2FormsDiff : public ::testing::TestWithParam<DiffCase> {
+ protected:
+  static void SetUpTestSuite() {
+    run_ = new ConvertedSample(testing::write_iwd2_sample_installation, "D\nN\n",
+                               ask_for_iwd2_forms);
+  }
+  static void TearDownTestSuite() {
+    delete run_;
+    run_ = nullptr;
+  }
+  static inline ConvertedSample* run_ = nullptr;
+};
+
+TEST_P(Bg2ToIwd2FormsDiff, ShowsEachVersionBesideTheOtherFieldByField) {
+  expect_diff(*run_, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AreaStoreAndSavedGame, Bg2ToIwd2FormsDiff,
+    ::testing::Values(
+        // The header fields IWD2 inserts at 0x54 and the actors' difficulty
+        // mask are added; BG2's projectile traps are removed; every section
+        // moves by the inserted bytes.
+        DiffCase{{"AR2700.ARE"},
+                 {"* signature AREAV1.0 AREAV9.1", "* header tileset AR2700 AR0000",
+                  "+ header party level for difficulty 2 11",
+                  "+ header party level for difficulty 3 13", "+ header average party level 0",
+                  "* actors offset 0x11C 0x12C", "* actors 0 creature CR000000 _R000000",
+                  "+ actors 0 difficulties 7", "- projectile traps count 1"}},
+        // A container is another type in IWD2; its capacity meets its new place.
+        DiffCase{{"ST0000.STO"},
+                 {"* signature STORV1.0 STORV9.0", "* header type 5 4", "  header capacity 100 100",
+                  "* items for sale offset 0x9C 0xF0", "* items for sale 0 item IT0000 _IT0000"}},
+        // The character records line up by name, the familiars by place;
+        // BG2's stored locations have no IWD2 form.
+        DiffCase{{"BALDUR.GAM"},
+                 {"* signature GAMEV2.0 GAMEV2.2", "* header current area AR2700 AR0000",
+                  "  party members count 0 0", "- stored locations count 0",
+                  "* non-party characters 0 creature AERIE _AERIE",
+                  "* non-party characters 0 area AR2700 AR0000",
+                  "  familiars CRE +0x00 FAMPSD FAMPSD", "  familiars CRE +0x40 FAMQUAS FAMQUAS"}}));
 
 TEST(DiffVerb, FailsWithOneLineNamingWhatIsWrong) {
   testing::TempDir dir;

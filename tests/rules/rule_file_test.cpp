@@ -126,6 +126,27 @@ TEST(RuleText, ErrorsAreReportedWithTheirPositionAndEndTheProgramWithOne) {
   }
 }
 
+// The error files' lines: those a user can complete and copy as they stand.
+TEST(RuleLines, CountsTheLinesThatReadAsEntriesOnTheirOwn) {
+  struct Case {
+    const char* text;
+    size_t rules;
+  } cases[] = {
+      {"~12.projectl~ [ ~12.projectl~ ]\n", 1},
+      {"~BLAKBLAD.srcop~ [ ~~ ] // in BLAKBLAD.ITM\n", 1},
+      {"~X.ARE~ { ~X.ARE~ }\n~set.strref~ ~1~ ~text~\n", 2},
+      {"~a~ [ ~b~ ] ~c~ [ ]", 1},  // two entries on one line, no final line break
+      {"GAM: ~X.BCS~ [ ~None.bcs~ ]\n", 0},
+      {"Source AR2600 becomes FW2600\n", 0},
+      {"VERIFY SYMBOL 1 2 [X]\n", 0},
+      {"~unclosed [ ~x~\n", 0},
+      {"~k~ ~twelve~ ~v~\n", 0},
+      {"\n// a comment\n\n", 0},
+      {"~a~ [\n~b~ ]\n", 0},  // an entry split over lines is no line of its own
+  };
+  for (const Case& c : cases) EXPECT_EQ(count_rule_lines(c.text), c.rules) << c.text;
+}
+
 TEST(RuleFile, LogsTheCountAndTimesTheParse) {
   TempDir dir;
   ScopedCwd cwd(dir.path());

@@ -35,9 +35,11 @@ struct RulesFixture {
   // A file in a game's override folder.
   void source_file(std::string_view name, std::string_view bytes) {
     dir.write("bg1/override/" + std::string(name), bytes);
+    games.source.folders.clear();  // written behind the cached listing
   }
   void target_file(std::string_view name, std::string_view bytes) {
     dir.write("bg2/override/" + std::string(name), bytes);
+    games.target.folders.clear();
   }
   // The contents of an error file, "" when it was never written.
   std::string error_file(const std::string& category) const {

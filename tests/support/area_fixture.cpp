@@ -11,7 +11,7 @@ constexpr size_t kActorSize = 272, kSpawnSize = 200, kAmbientSize = 212;
 constexpr size_t kSongSize = 0x90, kRestSize = 0xE4;
 constexpr size_t kStoreHeaderSize = 0x9C, kStoreItemSize = 28;
 constexpr size_t kMapHeaderSize = 0xC8, kMapAreaSize = 240, kMapLinkSize = 216;
-constexpr size_t kGameHeaderSize = 0xB4, kNpcSize = 352;
+constexpr size_t kGameHeaderSize = 0xB4, kNpcSize = 352, kGameFamiliarsSize = 0x190;
 constexpr size_t kCreatureSize = 0x2D4;
 
 void put(Bytes& bytes, size_t offset, uint64_t value, int width) {
@@ -191,6 +191,14 @@ Record game_npc(std::string_view creature, std::string_view area) {
   Record entry(kNpcSize);
   entry.resref(0x0C, creature).u16(0x14, 100).u16(0x16, 200).resref(0x18, area);
   return entry;
+}
+
+Record game_familiars() {
+  Record familiars(kGameFamiliarsSize);
+  const char* names[] = {"FAMPSD", "FAMFER", "FAMIMP", "FAMPSD", "FAMRAB",
+                         "FAMDUST", "FAMFAIR", "FAMCAT", "FAMQUAS"};
+  for (size_t i = 0; i < std::size(names); ++i) familiars.resref(8 * i, names[i]);
+  return familiars;
 }
 
 Bytes bg1_creature(std::string_view override_script, std::string_view death_variable,

@@ -146,6 +146,10 @@ inline constexpr SectionFields kGameGlobals{0x38, 0x3C, 4};
 inline constexpr SectionFields kGameJournal{0x50, 0x4C, 4};
 inline constexpr SectionFields kGamePocketPlane{0x78, 0x7C, 4};
 inline constexpr SectionFields kGameStoredLocations{0x6C, 0x70, 4};  // BG2 only
+// BG2's familiar block (GAMEV2.0): nine familiar names by alignment, then
+// counts, 0x190 bytes in all.
+inline constexpr SectionFields kGameFamiliars{0x68, 0, 0};
+Record game_familiars();
 SectionedFile saved_game_file(std::string_view signature, std::string_view current_area);
 Record game_npc(std::string_view creature, std::string_view area);
 

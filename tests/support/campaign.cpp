@@ -421,6 +421,8 @@ class CampaignWriter {
     for (const std::string& name : campaign_joinable_characters(names_.game))
       npcs.push_back(game_npc(name, first));
     game.table(kGameNpcs, npcs);
+    // BG2 saved games end with their familiar block; BG1's have none.
+    if (!bg1()) game.single(kGameFamiliars, game_familiars());
     source_.add_biff_file(kDefaultArchive, "BALDUR", "GAM", game.bytes());
   }
 

@@ -18,8 +18,6 @@ Bytes resource(const std::string& signature, size_t size, uint32_t seed) {
   return bytes;
 }
 
-const CampaignShape kSampleShape{};
-
 // The carried-over resources of the batch steps and the strings the
 // table-reference step translates; then the campaign.
 void write_bg1_source(const std::string& dir, const CampaignShape& shape) {
@@ -97,17 +95,18 @@ void write_bg2_target(const std::string& dir, const std::string& source_dir,
   write_file_with_parents(dir + "/vexmoor/copyback/.keep", "");
 }
 
-void write_bg2_source(const std::string& dir) {
+void write_bg2_source(const std::string& dir, const CampaignShape& shape) {
   FixtureGame g;
   g.add_string("<NO TEXT>");
-  add_bg2_campaign(g, kSampleShape);
+  add_bg2_campaign(g, shape);
   g.add_file("baldur.ini", "[Alias]\r\nCD1:=C:\\BG2\\CD1\\\r\n");
   g.write(dir);
 }
 
-void write_iwd2_target(const std::string& dir, const std::string& source_dir) {
+void write_iwd2_target(const std::string& dir, const std::string& source_dir,
+                       const CampaignShape& shape) {
   FixtureGame g;
-  add_iwd2_target_tables(g, kSampleShape);
+  add_iwd2_target_tables(g, shape);
   for (int i = 0; i < 20; ++i)
     g.add_string(i == 0 ? "<NO TEXT>" : "IWD2 string " + std::to_string(i));
   g.add_file("baldur.ini", "[Program Options]\r\n3D Acceleration=1\r\n");
@@ -121,7 +120,7 @@ void write_iwd2_target(const std::string& dir, const std::string& source_dir) {
   configuration += "~backup.files.in~ [ ~vexmoor/backup~ ]\n";
   write_file_with_parents(dir + "/vexmoor/configuration", configuration);
   write_file_with_parents(dir + "/vexmoor/rules/creatures.rules",
-                          iwd2_creature_rules(kSampleShape));
+                          iwd2_creature_rules(shape));
   write_file_with_parents(dir + "/vexmoor/tra/english/vexmoor.tra",
                           "@1 = ~Converted with Vexmoor~\n");
   for (const std::string& name : campaign_joinable_characters(CampaignGame::Bg2))
@@ -141,12 +140,17 @@ SampleInstallation write_sample_installation(const std::string& out, const Campa
   return sample;
 }
 
-SampleInstallation write_iwd2_sample_installation(const std::string& out) {
+SampleInstallation write_iwd2_sample_installation(const std::string& out,
+                                                  const CampaignShape& shape) {
   std::filesystem::path root = std::filesystem::absolute(out);
   SampleInstallation sample{(root / "soa").string(), (root / "iwd2").string()};
-  write_bg2_source(sample.source);
-  write_iwd2_target(sample.target, sample.source);
+  write_bg2_source(sample.source, shape);
+  write_iwd2_target(sample.target, sample.source, shape);
   return sample;
+}
+
+SampleInstallation write_iwd2_sample_installation(const std::string& out) {
+  return write_iwd2_sample_installation(out, CampaignShape{});
 }
 
 }  // namespace vexmoor::testing

@@ -28,7 +28,10 @@ struct SampleInstallation {
 SampleInstallation write_sample_installation(const std::string& out,
                                              const CampaignShape& shape = CampaignShape{});
 
-// Writes the BG2-to-IWD2 pair below `out` (made absolute).
+// Writes the BG2-to-IWD2 pair below `out` (made absolute); the campaign has
+// the given shape (the benchmark writes a BG1-sized one).
 SampleInstallation write_iwd2_sample_installation(const std::string& out);
+SampleInstallation write_iwd2_sample_installation(const std::string& out,
+                                                  const CampaignShape& shape);
 
 }  // namespace vexmoor::testing

@@ -207,8 +207,14 @@ std::string configuration(const Direction& d, const std::string& title) {
       "// this order (see the README). Keep backup.files.in before every entry\n"
       "// that writes into the Target.\n"
       "~source.variant~ [ ~" + d.source_variant + "~ ]\n"
-      "~target.variant~ [ ~" + d.target_variant + "~ ]\n"
-      "~error.files.in~ [ ~vexmoor/errors~ ]\n"
+      "~target.variant~ [ ~" + d.target_variant + "~ ]\n";
+  if (d.target == "iwd2")
+    text +=
+        "// Areas, stores and the saved game in IWD2's own forms (AREAV9.1,\n"
+        "// STORV9.0, GAMEV2.2), the only ones the game reads; `bg2` keeps BG2's.\n"
+        "~iwd2.formats~ [ ~native~ ]\n";
+  text +=
+      std::string("~error.files.in~ [ ~vexmoor/errors~ ]\n") +
       "~source~ [ ~" + kSourceFolderMark + "~ ]\n"
       "// The Source's pseudo identifier files, in its override for the run only.\n"
       "~copy.to.source.override~ [ ~vexmoor/source-override~ ]\n"

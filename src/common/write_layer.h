@@ -1,0 +1,81 @@
+// Where the run's writes into the games go: the disk, or memory.
+//
+// A run writes its converted resources, tables, string tables, index and
+// settings files through one `WriteLayer`. By default each write goes to the
+// disk (through `write_file_replacing`). A dry run has the layer keep them in
+// memory instead, under their full path, and the run looks here first
+// whenever it reads a file it may have written, so later steps see the
+// files as they would see them in the Target's folders. Removals are kept
+// the same way, as marks that hide the file on disk.
+//
+// Paths are compared as the games' own look-ups compare file names: without
+// regard to ASCII case, "." and ".." taken out, and a relative path taken
+// from the working directory the layer found when it began keeping files
+// (the program never changes it).
+//
+// What the layer does not cover is written straight to the disk: the log,
+// the error files, and the record of files installed into the Source
+// override with their saved originals (a dry run must still be undone if it
+// is killed).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/bytes.h"
+#include "common/files.h"
+#include "common/output.h"
+
+namespace vexmoor {
+
+class WriteLayer {
+ public:
+  // From now on every write and removal is kept in memory.
+  void keep_in_memory();
+  bool in_memory() const { return in_memory_; }
+
+  // Writes the whole file as write_file_replacing does (told, when the
+  // caller knows, that the file exists), or keeps it. True when a file of
+  // that name existed before (in memory or on disk).
+  bool write(const std::string& path, std::string_view bytes,
+             Durability durability = Durability::Synced, bool known_to_exist = false);
+  // Removes the file, or hides it. True when there was one to remove.
+  bool remove(const std::string& path);
+  // Renames the file, or moves what memory holds under `from` to `to` (a
+  // file that only the disk holds is read and kept under `to`, its old name
+  // hidden). True when it was renamed.
+  bool rename(const std::string& from, const std::string& to);
+
+  // What memory says of a path: nothing (look on the disk), a file kept
+  // here, or a file removed.
+  enum class Held { Nothing, Written, Removed };
+  Held held(std::string_view path) const;
+  // Whether the path names a file: in memory, or on the disk when memory
+  // says nothing of it.
+  bool exists(std::string_view path) const;
+  // The bytes kept under the path, or nullptr.
+  const Bytes* find(std::string_view path) const;
+  // The file as the run sees it: the bytes kept in memory, else load_file
+  // from the disk. A file removed in memory fails as a missing one does.
+  Bytes load(Output& out, const std::string& path) const;
+
+  // Files kept in memory, and their bytes.
+  size_t file_count() const;
+  uint64_t byte_count() const;
+
+ private:
+  struct Entry {
+    bool removed = false;
+    Bytes bytes;
+  };
+  std::string key_of(std::string_view path) const;
+  const Entry* entry_of(std::string_view path) const;
+
+  bool in_memory_ = false;
+  std::string working_directory_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+}  // namespace vexmoor
