@@ -205,8 +205,10 @@ void convert_area(ConvertContext& ctx, const std::string& target_name,
   ResourcePatcher area(ctx, data, upper + ".ARE");
   check_signature(area, kAreaSignature, "not a valid ARE 1.0 file (wrong sig)");
   const std::vector<ReferenceSection>& sections = area_reference_sections();
-  check_sections(area, sections);
+  // The IWD2 form's larger header first: a short header fails by its size
+  // before its sections are placed in it.
   if (ctx.writes_iwd2_formats()) check_area_v91_sections(area);
+  check_sections(area, sections);
 
   convert_songs(area);
   std::string tileset = convert_tileset_reference(area);

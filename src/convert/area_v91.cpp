@@ -28,6 +28,7 @@
 #include "common/error.h"
 #include "convert/area.h"
 #include "convert/moved_offsets.h"
+#include "convert/reference_layout.h"
 
 namespace vexmoor {
 
@@ -159,6 +160,9 @@ std::vector<ReferenceSection> moved_sections() {
 
 void check_area_v91_sections(const BytePatcher& area) {
   area.check_section("header", 0, 1, kBg2HeaderSize);
+  // The header grows at its end: a section inside BG2's header would lie
+  // under IWD2's.
+  check_sections(area, area_reference_sections(), kBg2HeaderSize);
   struct Moved {
     const char* name;
     uint32_t offset_field, count_field;

@@ -27,6 +27,7 @@ std::array<int64_t, 9> spell_maximum(ConvertContext& ctx, const std::string& sou
   try {
     return max_spells_per_level(ctx.rules, record.classes);
   } catch (const std::exception& failure) {
+    pass_on_unexpected_exception();
     ctx.out().log_and_print("ERROR: MUTATE: MAX_SPELL: %s: %s\n", source_name.c_str(),
                             failure.what());
     throw ExitRequest(1);
@@ -139,6 +140,7 @@ std::string draw_item(ConvertContext& ctx, const std::vector<std::string>& choic
   try {
     return ctx.convert_resource(name, "ITM");
   } catch (const std::exception&) {
+    pass_on_unexpected_exception();
     return "";
   }
 }
@@ -220,6 +222,7 @@ int target_spell_level(ConvertContext& ctx, const std::string& spell) {
     uint32_t level = read_u32(bytes, 0x34);
     if (level >= 1 && level <= 9) return static_cast<int>(level);
   } catch (const std::exception&) {
+    pass_on_unexpected_exception();
     // A spell the Target cannot show counts as level 1.
   }
   return 1;

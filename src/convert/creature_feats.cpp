@@ -5,6 +5,7 @@
 #include <array>
 #include <exception>
 
+#include "common/error.h"
 #include "convert/creature_mutation_steps.h"
 
 namespace vexmoor::mutation {
@@ -81,6 +82,7 @@ bool carries_melee_weapon(ConvertContext& ctx, const CreatureRecord& record) {
     try {
       if (ctx.convert_resource(item.name, "is_melee_weapon") == "yes") return true;
     } catch (const std::exception&) {
+      pass_on_unexpected_exception();
       // An unanswerable question counts as no.
     }
   }

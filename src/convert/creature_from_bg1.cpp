@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/error.h"
+#include "common/format.h"
 #include "common/latin1.h"
 #include "convert/creature_converters.h"
 #include "convert/readback.h"
@@ -33,6 +34,7 @@ constexpr size_t kItemsOffset = 0x2BC;
 constexpr size_t kItemsCount = 0x2C0;
 constexpr size_t kItemSize = 20;
 constexpr size_t kDialogue = 0x2CC;
+constexpr size_t kHeaderSize = 0x2D4;
 
 constexpr uint32_t kBg1OnlyAnimation = 0x7101;
 constexpr uint32_t kBg2Animation = 0x7100;
@@ -102,6 +104,10 @@ void convert_scripts(ResourcePatcher& cre, const std::string& source_name) {
 }
 
 void convert_items(ResourcePatcher& cre) {
+  // Items laid over the header would have their names written over it.
+  if (cre.u32(kItemsCount) > 0 && cre.u32(kItemsOffset) < kHeaderSize)
+    throw Failure(format("%s: section items (at 0x%X) lies in the header (its first %zu bytes)",
+                         cre.what().c_str(), cre.u32(kItemsOffset), kHeaderSize));
   cre.for_each("items", kItemsOffset, kItemsCount, kItemSize,
                [](ResourcePatcher& item, size_t) { item.resref(0, "ITM"); });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "common/error.h"
 #include "common/latin1.h"
 #include "convert/creature_mutation.h"
 #include "convert/resource_patcher.h"
@@ -64,6 +65,7 @@ std::string converted_or(ConvertContext& ctx, const std::string& name, const std
   try {
     return ctx.convert_resource(name, type);
   } catch (const std::exception&) {
+    pass_on_unexpected_exception();
     return placeholder;
   }
 }
@@ -110,6 +112,7 @@ void read_items(ConvertContext& ctx, BytePatcher& cre, CreatureRecord& record) {
       item.slot = translate_ids_value(ctx.rules, slot, "SRCSLOT", "TARGSLOT", IdsReport::Off);
       item.name = ctx.convert_resource(entry.resref_at(0), "ITM");
     } catch (const std::exception&) {
+      pass_on_unexpected_exception();
       continue;
     }
     item.charges1 = entry.u16(0x0A);

@@ -99,6 +99,7 @@ std::string converted_reference(ConvertContext& ctx, const std::string& name,
   try {
     return ctx.convert_resource(name, type);
   } catch (const std::exception&) {
+    pass_on_unexpected_exception();
     return "None";
   }
 }

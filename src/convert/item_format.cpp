@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/error.h"
+#include "common/format.h"
 #include "rules/translate_effects.h"
 
 namespace vexmoor {
@@ -52,6 +54,16 @@ void convert_effect_in_place(ResourcePatcher& effect) {
 
 namespace {
 
+// Entries laid over the header would have their conversion rewrite it (the
+// signature or a count becoming a resource name).
+void check_past_header(const ResourcePatcher& container, const EffectContainerLayout& layout,
+                       const std::string& section, uint64_t offset, uint64_t count) {
+  if (count > 0 && offset < layout.header_size)
+    throw Failure(format("%s: section %s (at 0x%llX) lies in the header (its first %zu bytes)",
+                         container.what().c_str(), section.c_str(),
+                         static_cast<unsigned long long>(offset), layout.header_size));
+}
+
 // A range of the effect table, by index.
 struct EffectRange {
   uint64_t first = 0;
@@ -86,7 +98,10 @@ TranslatedEffects translate_effects(ConvertContext& ctx, Bytes& data, const std:
   ResourcePatcher container(ctx, data, name + "." + layout.type);
   TranslatedEffects effects;
   effects.table = container.u32(layout.effect_offset);
+  check_past_header(container, layout, "abilities", container.u32(layout.ability_offset),
+                    container.u16(layout.ability_count));
   auto translate_range = [&](const std::string& section, uint64_t first, uint64_t count) {
+    check_past_header(container, layout, section, effects.table + first * kEffectSize, count);
     container.check_section(section, effects.table + first * kEffectSize, count, kEffectSize);
     for (uint64_t index = first; index < first + count; ++index) {
       if (effects.by_index.contains(index)) continue;
@@ -169,17 +184,24 @@ void translate_abilities_and_effects(ConvertContext& ctx, Bytes& data, const std
 void convert_abilities_and_effects_in_place(ResourcePatcher& container,
                                             const EffectContainerLayout& layout) {
   const uint64_t effects_at = container.u32(layout.effect_offset);
+  auto past_header = [&](const std::string& section, uint64_t offset, uint64_t count) {
+    check_past_header(container, layout, section, offset, count);
+  };
+  past_header("abilities", container.u32(layout.ability_offset),
+              container.u16(layout.ability_count));
   auto convert_effect = [](ResourcePatcher& effect, size_t) { convert_effect_in_place(effect); };
   container.for_each(
       "abilities", layout.ability_offset, layout.ability_count, layout.ability_size,
       [&](ResourcePatcher& ability, size_t index) {
         ability.resref(kAbilityUseIcon, "BAM");
         uint64_t first = ability.u16(kAbilityFirstEffect);
-        container.for_each_at("effects of ability " + std::to_string(index),
-                              effects_at + first * kEffectSize, ability.u16(kAbilityEffectCount),
-                              kEffectSize, convert_effect);
+        std::string section = "effects of ability " + std::to_string(index);
+        past_header(section, effects_at + first * kEffectSize, ability.u16(kAbilityEffectCount));
+        container.for_each_at(section, effects_at + first * kEffectSize,
+                              ability.u16(kAbilityEffectCount), kEffectSize, convert_effect);
       },
       2);
+  past_header("effects", effects_at, container.u16(layout.own_effect_count));
   container.for_each_at("effects", effects_at, container.u16(layout.own_effect_count),
                         kEffectSize, convert_effect);
 }

@@ -99,14 +99,15 @@ struct EffectContainerLayout {
   size_t effect_offset;
   size_t first_own_effect;  // index of the first equipping or casting effect
   size_t own_effect_count;  // equipping or casting effects
+  size_t header_size;       // no ability or effect lies in it
 };
 
 inline constexpr EffectContainerLayout kItemLayout{
-    "ITM",          kItemAbilityOffset,        kItemAbilityCount,        kItemAbilitySize,
-    kItemEffectOffset, kItemFirstEquippingEffect, kItemEquippingEffectCount};
+    "ITM",             kItemAbilityOffset,        kItemAbilityCount,         kItemAbilitySize,
+    kItemEffectOffset, kItemFirstEquippingEffect, kItemEquippingEffectCount, kItemHeaderSizeV1};
 inline constexpr EffectContainerLayout kSpellLayout{
-    "SPL",           kSpellAbilityOffset,       kSpellAbilityCount,       kSpellAbilitySize,
-    kSpellEffectOffset, kSpellFirstCastingEffect, kSpellCastingEffectCount};
+    "SPL",              kSpellAbilityOffset,      kSpellAbilityCount,       kSpellAbilitySize,
+    kSpellEffectOffset, kSpellFirstCastingEffect, kSpellCastingEffectCount, kSpellHeaderSize};
 
 // Converts the reference an effect's opcode names, by the opcode numbers
 // BG1 and BG2 share (the effect keeps its opcode); other opcodes are left as

@@ -39,6 +39,7 @@ void checked(ConvertContext& ctx, const std::string& name, const std::string& ty
   try {
     read_back(ctx, name, type, bytes);
   } catch (const std::exception& failure) {
+    pass_on_unexpected_exception();
     ctx.out().report_error(type, "%8s.%s not saved, it does not read back: %s\n", name.c_str(),
                            type.c_str(), failure.what());
     throw Failure(std::string("not saved, it does not read back: ") + failure.what());

@@ -95,6 +95,7 @@ void first_pass_entry(ConvertContext& ctx, ResourcePatcher& entry, const std::st
   try {
     record_npc_script(ctx, creature);
   } catch (const std::exception& error) {
+    pass_on_unexpected_exception();
     failure = error.what();
   }
   entry.resref(kNpcCreature, "CRE");
@@ -122,12 +123,14 @@ void rebuild_for_iwd2(ConvertContext& ctx, const std::string& creature, const st
   try {
     record = read_creature(ctx, creature, data);
   } catch (const std::exception&) {
+    pass_on_unexpected_exception();
     ctx.out().report_error("GAM", "[%s.CRE] error reading BG2 CRE\n", creature.c_str());
     throw ReportedFailure();
   }
   try {
     mutate_creature(ctx, target, creature, record, true);
   } catch (const std::exception&) {
+    pass_on_unexpected_exception();
     ctx.out().report_error("GAM", "[%s.CRE] error mutating CRE\n", creature.c_str());
     throw ReportedFailure();
   }
@@ -170,6 +173,7 @@ void each_character(ConvertContext& ctx, ResourcePatcher& game,
                    } catch (const ReportedFailure&) {
                      // Its line is in the "GAM" file already.
                    } catch (const std::exception& error) {
+                     pass_on_unexpected_exception();
                      report_entry(ctx, creatures[index], error.what());
                    }
                  });

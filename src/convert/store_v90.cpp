@@ -14,6 +14,7 @@
 
 #include "common/byte_patcher.h"
 #include "convert/moved_offsets.h"
+#include "convert/reference_layout.h"
 #include "convert/store.h"
 
 namespace vexmoor {
@@ -59,6 +60,9 @@ void translate_purchased(Bytes& data, MovedOffsets& moved, const std::string& wh
 
 void check_store_v90_sections(const BytePatcher& store) {
   store.check_section("header", 0, 1, kBg2HeaderSize);
+  // The header grows at its end: a section inside BG2's header would lie
+  // under IWD2's.
+  check_sections(store, store_reference_sections(), kBg2HeaderSize);
 }
 
 Bytes write_store_v90(const std::string& what, std::string_view bg2_store,

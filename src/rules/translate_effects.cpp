@@ -74,6 +74,7 @@ std::string converted_reference(RulesContext& ctx, const std::string& name,
   try {
     return ctx.convert_resource(name, std::string(type));
   } catch (const std::exception&) {
+    pass_on_unexpected_exception();
     return type == "CRE" ? "10KEG" : "None";
   }
 }

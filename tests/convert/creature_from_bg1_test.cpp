@@ -156,6 +156,11 @@ TEST_F(CreatureFromBg1Test, FailuresNameTheCreature) {
   source.add_override("BADSIG.CRE", bad_sig);
   source.add_override("SHORT.CRE", guard().bytes().substr(0, 0x200));
   source.add_override("ITEMS.CRE", items_past_end);
+  // Items laid over the header: their names would be written over the
+  // signature, and the creature would not read back.
+  Bytes items_in_header = guard().bytes();
+  write_u32(items_in_header, 0x2BC, 0);
+  source.add_override("OVER.CRE", items_in_header);
   load_games();
   ConvertContext run{ctx.rules_context(), ctx.config.convert, ctx.random};
   EXPECT_EQ(failure_text([&] { convert_creature_from_bg1(run, "_BADSIG", "BADSIG"); }),
@@ -166,6 +171,9 @@ TEST_F(CreatureFromBg1Test, FailuresNameTheCreature) {
             "ITEMS.CRE: section items (500 entries of 20 bytes at 0x324) does not fit the file "
             "(844 bytes)");
   EXPECT_FALSE(file_exists(dir / "bg2/override/_ITEMS.CRE"));
+  EXPECT_EQ(failure_text([&] { convert_creature_from_bg1(run, "_OVER", "OVER"); }),
+            "OVER.CRE: section items (at 0x0) lies in the header (its first 724 bytes)");
+  EXPECT_FALSE(file_exists(dir / "bg2/override/_OVER.CRE"));
 }
 
 // A whole run of the program on the sample installation, Imoen named on

@@ -103,8 +103,10 @@ TEST_F(NpcCreatureTest, RefusesTemplatesItCannotWriteInto) {
       {slots_outside,
        "IMOEN.CRE template: field at 0x886 (104 bytes) past the end (size 1582)"},
   };
-  for (const auto& [prepared, failure] : cases)
-    EXPECT_EQ(failure_text([&] { write_npc_creature(run, "imoen", record(), prepared); }), failure);
+  for (const auto& [prepared, failure] : cases) {
+    const Bytes& with = prepared;
+    EXPECT_EQ(failure_text([&] { write_npc_creature(run, "imoen", record(), with); }), failure);
+  }
 }
 
 }  // namespace

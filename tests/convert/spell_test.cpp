@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,25 @@ TEST_F(SpellTest, DamagedSpellsFailCleanly) {
   EXPECT_EQ(failure_text([&] { convert("BAD", bytes); }),
             "BAD.SPL: section effects (9 entries of 48 bytes at 0x9A) does not fit the file "
             "(298 bytes)");
+
+  // Sections laid over the header: converting their entries would write
+  // resource names over the signature and counts, and the spell would not
+  // read back. They fail first, and nothing is written.
+  const struct {
+    size_t field;
+    uint32_t offset;
+    const char* failure;
+  } over_header[] = {
+      {0x64, 0, "BAD.SPL: section abilities (at 0x0) lies in the header (its first 114 bytes)"},
+      {0x6A, 8, "BAD.SPL: section effects of ability 0 (at 0x38) lies in the header (its first "
+                "114 bytes)"},
+  };
+  for (const auto& c : over_header) {
+    Bytes moved = whole;
+    write_u32(moved, c.field, c.offset);
+    EXPECT_EQ(failure_text([&] { convert("BAD", moved); }), c.failure);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "bg2/override/BAD.SPL"));
 }
 
 TEST_F(SpellTest, WithoutTheOpcodeFilesOpcodesAreKeptAndOneLineSaysSo) {

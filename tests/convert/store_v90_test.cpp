@@ -158,5 +158,18 @@ TEST_F(StoreV90Test, AShortBg2HeaderFailsBeforeAnythingIsConverted) {
   EXPECT_FALSE(written("_INN.STO"));
 }
 
+// A table inside BG2's header (past what the BG2 layout places there)
+// would lie under IWD2's longer header once it grows: it fails first.
+TEST_F(StoreV90Test, ATableInsideTheBg2HeaderFailsBeforeAnythingIsConverted) {
+  Bytes store = store_file(5, "BARKEEP", "").table(fx::kStoreItems, {store_item("SWORD", 0)}).bytes();
+  write_u32(store, fx::kStoreItems.offset_field, 0x98);
+  source.add_override("INN.STO", store);
+  load();
+  EXPECT_EQ(failure_text([&] { convert(Iwd2Formats::Native, "_INN"); }),
+            "INN.STO: section items for sale (at 0x98) lies in the header (its first 156 bytes)");
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(written("_INN.STO"));
+}
+
 }  // namespace
 }  // namespace vexmoor
