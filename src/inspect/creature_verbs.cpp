@@ -9,7 +9,7 @@
 #include "common/common.h"
 #include "common/files.h"
 #include "common/latin1.h"
-#include "convert/creature_reader.h"
+#include "convert/creature/creature_reader.h"
 #include "gamefiles/game.h"
 #include "inspect/verb_support.h"
 #include "inspect/verbs.h"

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "convert/campaign_fixture.h"
-#include "convert/saved_game.h"
-#include "convert/store.h"
-#include "convert/tileset.h"
+#include "convert/game/saved_game.h"
+#include "convert/store/store.h"
+#include "convert/area/tileset.h"
 #include "convert/world_map.h"
 #include "support/failure_text.h"
 
