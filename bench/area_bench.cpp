@@ -20,7 +20,7 @@
 #include <sstream>
 
 #include "common/format.h"
-#include "convert/area.h"
+#include "convert/area/area.h"
 #include "driver/run_context.h"
 #include "rules/naming.h"
 #include "support/area_fixture.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "common/files.h"
-#include "convert/creature_converters.h"
+#include "convert/creature/creature_converters.h"
 #include "driver/run_context.h"
 #include "gamefiles/game.h"
 #include "support/creature_fixture.h"

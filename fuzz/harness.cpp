@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 #include "common/files.h"
+#include "convert/readback.h"
 #include "gamefiles/game.h"
+#include "support/campaign.h"
 #include "support/area_fixture.h"
 #include "support/creature_fixture.h"
 #include "support/fixture_game.h"
@@ -190,7 +193,7 @@ Folders fixed_folders(FixedPair pair) {
     fixed_game(Role::Bg2Target).write(scratch_folder() + "/bg2");
     fixed_game(Role::Bg2Source).write(scratch_folder() + "/bg2source");
     fixed_game(Role::Iwd2).write(scratch_folder() + "/iwd2");
-    testing::write_file_with_parents(premade_folder() + "/IMOEN.cre", testing::charbase(800));
+    testing::write_file_with_parents(premade_folder() + "/IMOEN.cre", testing::premade_character());
     return true;
   }();
   (void)written;
@@ -284,6 +287,60 @@ std::unique_ptr<FreshRun>& shared_slot() {
   return slot;
 }
 
+// The lines with which a conversion ends the program (ExitRequest 1), as
+// the converters print them: %s stands for any text, %d for a number.
+constexpr const char* kDeliberateEnds[] = {
+    "ERROR: MUTATE: MAX_SPELL: %s: %s\n",
+    "ERROR: CRE: MUTATE: MEMORIZE: %s needs random lvl %d spells\n",
+    "ERROR: CRE: SERIALIZE: %s convert %s listspll -> %s\n",
+    "ERROR: OPCODE: Immunity to opcode %d which is not an IWD2 opcode [%s.ITM]\n",
+    "ERROR: ITM: %s.ITM has cat %d\n",
+    "ERROR: ITM: %s.ITM cat\n",
+    "ERROR: ITM: %s.ITM feat cat %s\n",
+    "ERROR: ITM: %s ability type %d",
+    "ERROR: ITM: %s.ITM has damage type %d\n",
+    "ERROR: OPCODE: Describe [%s.ITM] opcode %d\n",
+    "ERROR: OPCODE UNKNOWN %d (convert_eff %s)\n",
+    "ERROR: VARIABLE_OF_CRE: trying to associate two variables with %s.CRE: [%s] [%s]\n",
+    "ERROR: PROGRAMMER: %s is not a Target action",
+    "ERROR: PROGRAMMER: %s is not a Target trigger",
+    "ERROR: PROGRAMMER: %s not in Source SPELL.IDS\n",
+    "ERROR: PROGRAMMER: %s not in Target SPELL.IDS\n",
+};
+
+// Whether what the console got last is one of the deliberate ends: the
+// text from the last line that begins with "ERROR: " to the end matches one
+// of them whole.
+bool is_deliberate_end(const std::string& console) {
+  static const std::vector<std::regex> ends = [] {
+    std::vector<std::regex> patterns;
+    for (const char* end : kDeliberateEnds) {
+      std::string pattern;
+      for (const char* c = end; *c != '\0'; ++c) {
+        if (c[0] == '%' && (c[1] == 's' || c[1] == 'd')) {
+          pattern += c[1] == 's' ? "[\\s\\S]*" : "-?[0-9]+";
+          ++c;
+        } else if (std::strchr("\\^$.|?*+()[]{}", *c) != nullptr) {
+          pattern += '\\';
+          pattern += *c;
+        } else {
+          pattern += *c;
+        }
+      }
+      patterns.emplace_back(pattern);
+    }
+    return patterns;
+  }();
+  size_t start = console.rfind("\nERROR: ");
+  start = start == std::string::npos ? (console.starts_with("ERROR: ") ? 0 : console.size())
+                                     : start + 1;
+  if (start == console.size()) return false;
+  std::string last = console.substr(start);
+  for (const std::regex& end : ends)
+    if (std::regex_match(last, end)) return true;
+  return false;
+}
+
 // VEXMOOR_FUZZ_SHOW=1 with an input file: what the conversion said and
 // wrote, to see how far a seed gets.
 void show_run(FreshRun& run, const Folders& folders, const std::string& failure) {
@@ -337,20 +394,45 @@ void convert_in_memory(const std::string& type, std::string_view data, FixedPair
       rules.random_arrow[tier] = {"AROW01"};
     }
   }
+  // Whether the input reads with the reader its converted form must pass.
+  bool input_reads = true;
+  try {
+    ConvertContext convert = run.ctx.convert_context();
+    read_back(convert, "FUZZIN", type, data);
+  } catch (const Failure&) {
+    input_reads = false;
+  }
   std::string failure;
+  bool ended = false;
   try {
     run.ctx.convert_resource("FUZZIN", type);
   } catch (const Failure& e) {
     failure = e.what();
   } catch (const ExitRequest& e) {
-    // The converters end the program on some contents of a file (an
-    // opcode neither engine knows, a spell table that does not fit), always
-    // after an "ERROR" line; an end without one is a finding.
-    fuzz_check(e.status() == 1 && run.console.str().find("ERROR") != std::string::npos,
-               "the program ended without an error message");
-    failure = "program ended";
+    failure = "program ended with status " + std::to_string(e.status());
+    ended = e.status() == 1;
   }
   if (std::getenv("VEXMOOR_FUZZ_SHOW")) show_run(run, folders, failure);
+  // The converters end the program on some contents of a file (an opcode
+  // neither engine knows, a spell table that does not fit), each with its
+  // own line; an end after any other line is a finding.
+  if (!failure.empty() && failure.starts_with("program ended"))
+    fuzz_check(ended && is_deliberate_end(run.console.str()),
+               "the program ended, but not at one of its deliberate ends");
+  // A converter that writes what its own reader refuses is the fault these
+  // targets look for first: any resource of the fixed games, and the input
+  // when it read before its conversion. An input the reader refuses may
+  // come out refused (what the converter carries over unchecked is caught
+  // there, and not saved).
+  const std::string console = run.console.str();
+  static const std::regex not_saved("(\\S+) not saved, it does not read back");
+  for (auto it = std::sregex_iterator(console.begin(), console.end(), not_saved);
+       it != std::sregex_iterator(); ++it) {
+    std::string name = (*it)[1].str();
+    if (name == ":") continue;  // the CONVERT line repeating the failure
+    bool is_input = name.find("ZZIN.") != std::string::npos;  // FUZZIN, _FUZZIN, FWZZIN
+    fuzz_check(is_input && !input_reads, "a converted resource does not read back");
+  }
 }
 
 std::string fixed_ids_text(const std::string& file) {

@@ -11,8 +11,9 @@
 //
 // The target body runs for every input. A `Failure` is the readers' answer
 // to a damaged input and is accepted; anything else that leaves the body (a
-// standard-library exception, an ExitRequest where none belongs) is a
-// finding, and so are the sanitizers' reports and a broken round trip
+// standard-library exception, which the handlers that report any exception
+// as a failure let through in this build, an ExitRequest where none
+// belongs) is a finding, and so are the sanitizers' reports and a broken round trip
 // (`fuzz_check`). Run with `--write-seeds DIR`, a target writes its seeds
 // into DIR and exits: the build does that to lay out the seed corpora.
 #pragma once
@@ -71,8 +72,11 @@ RunContext& shared_run();
 // first. The BG2-to-IWD2 run gets the random draws and spell numbers a
 // run's rules would give it, and a premade folder with a creature for
 // IMOEN. The converters end the program (ExitRequest 1) on some contents of
-// a file, always after an "ERROR" line: that is accepted, an end without
-// one is a finding. With VEXMOOR_FUZZ_SHOW set, the console, error output,
+// a file, each with its own "ERROR: " line: that is accepted when the last
+// such line is one of those, any other end is a finding. So is a converted
+// resource that was not saved because it does not read back (its line on
+// the console): any resource of the fixed games, and the input itself when
+// the same reader took it before the conversion. With VEXMOOR_FUZZ_SHOW set, the console, error output,
 // error files and written files of the conversion go to stderr, to see how
 // far a seed gets. Converter targets are a line each:
 //   VEXMOOR_FUZZ_TARGET(data) { fuzz::convert_in_memory("ARE", data); }

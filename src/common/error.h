@@ -23,6 +23,21 @@ class SyntaxFailure : public Failure {
   explicit SyntaxFailure(const std::string& text) : Failure(text) {}
 };
 
+// Called first in a handler that turns any exception into a reported
+// failure (a reference that becomes "None", an entry that is skipped). In
+// the fuzz build an exception that is no Failure (a standard-library error
+// such as std::out_of_range, the sign of a fault in the code) passes on from
+// here, so that the fuzz targets meet it for what it is; in the program it
+// is reported like any failure and the run goes on.
+inline void pass_on_unexpected_exception() {
+#ifdef VEXMOOR_FUZZING
+  try {
+    throw;
+  } catch (const Failure&) {
+  }
+#endif
+}
+
 // "End the program with status N".
 class ExitRequest {
  public:

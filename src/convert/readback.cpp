@@ -3,8 +3,8 @@
 #include "common/error.h"
 #include "common/latin1.h"
 #include "common/parse_context.h"
-#include "convert/creature_reader.h"
-#include "convert/item_reader.h"
+#include "convert/creature/creature_reader.h"
+#include "convert/item/item_reader.h"
 #include "convert/reference_reader.h"
 #include "dialogue/dialogue.h"
 #include "rules/naming.h"
@@ -39,6 +39,7 @@ void checked(ConvertContext& ctx, const std::string& name, const std::string& ty
   try {
     read_back(ctx, name, type, bytes);
   } catch (const std::exception& failure) {
+    pass_on_unexpected_exception();
     ctx.out().report_error(type, "%8s.%s not saved, it does not read back: %s\n", name.c_str(),
                            type.c_str(), failure.what());
     throw Failure(std::string("not saved, it does not read back: ") + failure.what());

@@ -1,5 +1,6 @@
 #include "convert/reference_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/error.h"
@@ -21,7 +22,11 @@ template <class Patcher>
 Placement placement_of(const Patcher& file, const ReferenceSection& section) {
   switch (section.placement) {
     case SectionPlacement::Header: return {0, 1};
-    case SectionPlacement::Single: return {file.u32(section.offset_field), 1};
+    case SectionPlacement::Single: {
+      // Offset 0, where the header lies, is a block the file does not have.
+      uint64_t offset = file.u32(section.offset_field);
+      return {offset, offset == 0 ? 0u : 1u};
+    }
     case SectionPlacement::Table: {
       uint64_t count = section.count_size == 2 ? file.u16(section.count_field)
                                                : file.u32(section.count_field);
@@ -59,11 +64,32 @@ void check_signature(const BytePatcher& file, const char* signature, const std::
   if (!file.holds(0, 8) || file.bytes(0, 8) != signature) throw Failure(message);
 }
 
-void check_sections(const BytePatcher& file, const std::vector<ReferenceSection>& sections) {
+void check_sections(const BytePatcher& file, const std::vector<ReferenceSection>& sections,
+                    uint64_t header_size) {
+  // The header as the layout knows it: the signature, the header's own
+  // reference fields and every field that places a section. A section laid
+  // over it would have its entries' conversion rewrite the header (a count
+  // becoming a resource name), so the converted file would not read back.
+  uint64_t header_end = std::max<uint64_t>(8, header_size);
+  for (const ReferenceSection& section : sections) {
+    if (section.placement == SectionPlacement::Header)
+      header_end = std::max<uint64_t>(header_end, section.entry_size);
+    if (section.placement != SectionPlacement::Header)
+      header_end = std::max<uint64_t>(header_end, uint64_t{section.offset_field} + 4);
+    if (section.placement == SectionPlacement::Table)
+      header_end = std::max<uint64_t>(header_end, uint64_t{section.count_field} + section.count_size);
+  }
   for (const ReferenceSection& section : sections) {
     Placement at = placement_of(file, section);
-    if (at.count == 0) continue;
-    file.check_section(section.name, at.offset, at.count, section.entry_size);
+    if (at.count > 0) file.check_section(section.name, at.offset, at.count, section.entry_size);
+  }
+  for (const ReferenceSection& section : sections) {
+    Placement at = placement_of(file, section);
+    if (at.count > 0 && section.placement != SectionPlacement::Header && at.offset < header_end)
+      throw Failure(format("%s: section %s (at 0x%llX) lies in the header (its first %llu bytes)",
+                           file.what().c_str(), section.name,
+                           static_cast<unsigned long long>(at.offset),
+                           static_cast<unsigned long long>(header_end)));
   }
 }
 

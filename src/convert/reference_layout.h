@@ -10,8 +10,13 @@
 //
 // Every section of a resource is checked against the file before anything
 // is converted: a damaged file fails with a message that names the resource
-// and the section, before the first reference is followed. A table section
-// without entries fits anywhere, whatever its offset says.
+// and the section, before the first reference is followed. A section with
+// entries must also begin past the header as the layout knows it (the
+// signature, the header's reference fields and every field that places a
+// section), so that converting its entries cannot rewrite the header. A
+// table section without entries fits anywhere, whatever its offset says,
+// and a single entry at offset 0 (where the header is) is one the file
+// does not have.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +45,7 @@ struct ReferenceField {
 
 enum class SectionPlacement {
   Header,  // one entry at offset 0
-  Single,  // one entry at the offset held in `offset_field`
+  Single,  // one entry at the offset held in `offset_field`; none at offset 0
   Table,   // `count_field` entries at the offset held in `offset_field`
 };
 
@@ -63,8 +68,12 @@ std::vector<ReferenceField> repeated_fields(uint32_t first, uint32_t step, int c
 // Fails unless the first eight bytes are `signature`, with `message`.
 void check_signature(const BytePatcher& file, const char* signature, const std::string& message);
 
-// Fails, naming the resource and the section, unless every section fits.
-void check_sections(const BytePatcher& file, const std::vector<ReferenceSection>& sections);
+// Fails, naming the resource and the section, unless every section fits
+// and begins past the header: past what the layout places in it, and past
+// `header_size` when one is given (a header the layout does not describe
+// whole, which a conversion rewrites or grows).
+void check_sections(const BytePatcher& file, const std::vector<ReferenceSection>& sections,
+                    uint64_t header_size = 0);
 
 // Calls `visit(entry, index)` for every entry of the section in order.
 void for_each_entry(ResourcePatcher& file, const ReferenceSection& section,

@@ -13,7 +13,7 @@
 #include "common/files.h"
 #include "common/format.h"
 #include "common/latin1.h"
-#include "convert/tileset_fixups.h"
+#include "convert/area/tileset_fixups.h"
 #include "driver/batch_steps_support.h"
 #include "driver/run_context.h"
 #include "driver/settings_files.h"

@@ -58,6 +58,16 @@ void convert_item_or_skip(RunContext& ctx, const std::string& item, const char* 
   }
 }
 
+// A dialogue a joinable-character table names; one that cannot be
+// converted (most often one the Source lacks) costs its line, not the table.
+void convert_dialogue_or_skip(RunContext& ctx, const std::string& dialogue) {
+  try {
+    convert_directly(ctx, "DLG", "DLG", dialogue);
+  } catch (const std::exception&) {
+    ctx.common.out.log_and_print("Could not convert %s.dlg.  Skipping\n", dialogue.c_str());
+  }
+}
+
 Game& source_game(RunContext& ctx) { return ctx.games.source; }
 
 // Builds a table row by row with `fill` and writes it, also the rows done
@@ -93,8 +103,8 @@ void convert_post_dialogue_table(RunContext& ctx) {
       out.log_and_print("Adding %s and %s.\n", post.c_str(), join.c_str());
       text += format("%-12s%20s%20s\n", cut(row.name, 8).c_str(),
                      target_of(ctx, post, "DLG").c_str(), target_of(ctx, join, "DLG").c_str());
-      convert_directly(ctx, "DLG", "DLG", post);
-      convert_directly(ctx, "DLG", "DLG", join);
+      convert_dialogue_or_skip(ctx, post);
+      convert_dialogue_or_skip(ctx, join);
     }
   });
 }
@@ -112,7 +122,7 @@ void convert_interaction_dialogue_table(RunContext& ctx) {
       const std::string& file = row.values[0];
       out.log_and_print("Adding %s.\n", file.c_str());
       text += format("%-12s%20s\n", cut(row.name, 8).c_str(), target_of(ctx, file, "DLG").c_str());
-      convert_directly(ctx, "DLG", "DLG", file);
+      convert_dialogue_or_skip(ctx, file);
     }
   });
 }

@@ -302,6 +302,7 @@ void Dispatcher::run_queued() {
         return run_conversion(conversion);
       });
     } catch (const std::exception&) {
+      pass_on_unexpected_exception();
       // Reported like any failure; no caller waits for the answer. Those
       // that referred to the resource hold a Target name that names nothing.
       out.log_only("%s.%s failed after its Target name %s was given out\n",
@@ -368,6 +369,7 @@ std::string Dispatcher::dispatch(const std::string& name, const std::string& upp
         run_converter(type, new_name, name);
         return new_name;
       } catch (const std::exception& error) {
+        pass_on_unexpected_exception();
         // The failure is absorbed, but a line in the CONVERT file still says
         // why the reference became "None".
         out.report_error("CONVERT", "%8s.%s : %s\n", name.c_str(), type.c_str(), error.what());

@@ -1,9 +1,12 @@
 #include "gamefiles/tlk.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "common/files.h"
 #include "common/format.h"
@@ -157,35 +160,126 @@ TlkTable load_tlk(Common& common, const std::string& file_name, std::string_view
   return load_tlk(common, file_name, Bytes(data));
 }
 
+namespace {
+
+// Where each entry's text goes in the string data, and how long the data
+// is. Texts are laid out in entry order, each once: texts that view the
+// loaded file's bytes are grouped into the runs of bytes they cover
+// together (overlapping views make one run, laid out whole when its first
+// entry comes), so entries that shared bytes in the file share them again;
+// texts of their own (set, appended or copied entries) are laid out once
+// per distinct text. The data is therefore never longer than the loaded
+// file's texts plus the distinct texts added since.
+struct TextLayout {
+  struct Piece {
+    const char* bytes;
+    size_t size;
+  };
+  std::vector<uint32_t> offsets;  // per entry
+  std::vector<Piece> pieces;      // the string data, in order
+  uint64_t size = 0;
+
+  uint64_t append(const char* bytes, size_t size_of) {
+    uint64_t at = size;
+    pieces.push_back({bytes, size_of});
+    size += size_of;
+    return at;
+  }
+};
+
+TextLayout lay_out_texts(const TlkTable& table) {
+  const size_t n = table.size();
+  TextLayout layout;
+  layout.offsets.resize(n);
+
+  // The views into the file, ordered by where they begin, then merged into
+  // runs. A view's run is remembered through its entry.
+  const Bytes* file = table.file_bytes();
+  const char* file_begin = file ? file->data() : nullptr;
+  const size_t file_size = file ? file->size() : 0;
+  auto in_file = [&](const TlkText& text) {
+    if (file_begin == nullptr || text.owned() || text.empty()) return false;
+    uintptr_t at = reinterpret_cast<uintptr_t>(text.data());
+    uintptr_t begin = reinterpret_cast<uintptr_t>(file_begin);
+    return at >= begin && text.size() <= file_size && at - begin <= file_size - text.size();
+  };
+  struct View {
+    size_t begin;
+    uint32_t entry;
+  };
+  std::vector<View> views;
+  for (size_t i = 0; i < n; ++i)
+    if (in_file(table[i].text))
+      views.push_back({static_cast<size_t>(table[i].text.data() - file_begin),
+                       static_cast<uint32_t>(i)});
+  std::sort(views.begin(), views.end(),
+            [](const View& a, const View& b) { return a.begin < b.begin; });
+  struct Run {
+    size_t begin;
+    size_t end;
+    uint64_t placed = UINT64_MAX;  // its offset in the string data once laid out
+  };
+  std::vector<Run> runs;
+  std::vector<uint32_t> run_of(n, UINT32_MAX);
+  for (const View& view : views) {
+    size_t end = view.begin + table[view.entry].text.size();
+    if (runs.empty() || view.begin >= runs.back().end)
+      runs.push_back({view.begin, end});
+    else if (end > runs.back().end)
+      runs.back().end = end;
+    run_of[view.entry] = static_cast<uint32_t>(runs.size() - 1);
+  }
+
+  std::unordered_map<std::string_view, uint64_t> own_texts;
+  for (size_t i = 0; i < n; ++i) {
+    const TlkText& text = table[i].text;
+    uint64_t offset = layout.size;
+    if (run_of[i] != UINT32_MAX) {
+      Run& run = runs[run_of[i]];
+      if (run.placed == UINT64_MAX)
+        run.placed = layout.append(file_begin + run.begin, run.end - run.begin);
+      offset = run.placed + static_cast<size_t>(text.data() - file_begin) - run.begin;
+    } else if (!text.empty()) {
+      auto [at, added] = own_texts.try_emplace(text.view(), layout.size);
+      if (added) layout.append(text.data(), text.size());
+      offset = at->second;
+    }
+    if (offset > 0xFFFFFFFFu) throw Failure("string table too large for a TLK file");
+    layout.offsets[i] = static_cast<uint32_t>(offset);
+  }
+  return layout;
+}
+
+}  // namespace
+
 Bytes encode_tlk(const TlkTable& table) {
-  size_t text_total = 0;
-  for (const TlkEntry& entry : table) text_total += entry.text.size();
-  size_t strings_offset = kHeaderSize + kEntrySize * table.size();
-  if (strings_offset + text_total > 0xFFFFFFFFu)
+  TextLayout layout = lay_out_texts(table);
+  uint64_t strings_offset = kHeaderSize + uint64_t{kEntrySize} * table.size();
+  if (strings_offset + layout.size > 0xFFFFFFFFu)
     throw Failure("string table too large for a TLK file");
 
   // Built in one buffer sized exactly, then written once.
-  Bytes out(strings_offset + text_total, '\0');
+  Bytes out(static_cast<size_t>(strings_offset + layout.size), '\0');
   char* p = out.data();
   std::memcpy(p, kTlkSignature.data(), 8);
   store_le16(p + 8, 0);  // language identifier
   store_le32(p + 10, static_cast<uint32_t>(table.size()));
   store_le32(p + 14, static_cast<uint32_t>(strings_offset));
   char* record = p + kHeaderSize;
-  char* text = p + strings_offset;
-  uint32_t text_offset = 0;
-  for (const TlkEntry& entry : table) {
+  for (size_t i = 0; i < table.size(); ++i, record += kEntrySize) {
+    const TlkEntry& entry = table[i];
     std::string_view sound = entry.sound.view();
     store_le16(record, entry.flags);
     std::memcpy(record + 2, sound.data(), sound.size());
     store_le32(record + 10, entry.volume);
     store_le32(record + 14, entry.pitch);
-    store_le32(record + 18, text_offset);
+    store_le32(record + 18, layout.offsets[i]);
     store_le32(record + 22, static_cast<uint32_t>(entry.text.size()));
-    if (!entry.text.empty()) std::memcpy(text, entry.text.data(), entry.text.size());
-    text += entry.text.size();
-    text_offset += static_cast<uint32_t>(entry.text.size());
-    record += kEntrySize;
+  }
+  char* text = p + strings_offset;
+  for (const TextLayout::Piece& piece : layout.pieces) {
+    std::memcpy(text, piece.bytes, piece.size);
+    text += piece.size;
   }
   return out;
 }
@@ -210,11 +304,11 @@ int32_t lookup_string(const StringSpec& spec, const TlkTable& main, const TlkTab
     if (s >= main.size()) return false;
     const TlkEntry& entry = main[s];
     // Sounds compare as the table stores them (8 bytes at most).
-    if (entry.text != spec.text || entry.sound != TlkSound(spec.sound)) return false;
+    if (entry.text != spec.text || entry.sound.view() != TlkSound(spec.sound).view()) return false;
     if (!female) return true;
     if (s >= female->size()) return false;
     const TlkEntry& f = (*female)[s];
-    return f.text == spec.female_text && f.sound == TlkSound(spec.female_sound);
+    return f.text == spec.female_text && f.sound.view() == TlkSound(spec.female_sound).view();
   });
 }
 

@@ -140,7 +140,10 @@ struct TlkEntry {
   uint32_t pitch = 0;
   TlkText text;
 
-  bool operator==(const TlkEntry&) const = default;
+  bool operator==(const TlkEntry& other) const {
+    return flags == other.flags && sound.view() == other.sound.view() &&
+           volume == other.volume && pitch == other.pitch && text.view() == other.text.view();
+  }
 };
 
 // The entries, and the file bytes that loaded entries view.
@@ -209,7 +212,12 @@ class TextIndex {
 TlkTable load_tlk(Common& common, const std::string& file_name, Bytes&& data);
 // The same over a copy of `data`.
 TlkTable load_tlk(Common& common, const std::string& file_name, std::string_view data);
-// The file bytes; the language identifier is written as 0.
+// The file bytes; the language identifier is written as 0. Every text is
+// laid out once however many entries hold it: entries that share bytes of
+// the loaded file share them in the written one (keeping where they begin
+// relative to each other), and equal texts of their own share one copy, so
+// the file is never larger than the one loaded plus the entries and texts
+// added since.
 Bytes encode_tlk(const TlkTable& table);
 // Writes the table through the run's write layer (on disk, a temporary file
 // renamed over the old one), then reports "[%s] created, %d string entries\n".

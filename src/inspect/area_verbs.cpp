@@ -14,6 +14,9 @@
 // layout tables, so it shows exactly what a conversion follows; a damaged
 // resource fails like its conversion, naming the section that does not fit.
 // The converters check each such resource they write with the same reader.
+#include <string>
+#include <tuple>
+
 #include "common/common.h"
 #include "common/files.h"
 #include "common/latin1.h"
@@ -31,7 +34,8 @@ Verb listing_verb(const char* name, std::string usage, std::vector<std::string> 
   verb.run = [usage = verb.usage, formats](const std::vector<std::string>& args, std::ostream& out,
                                            std::ostream& err) {
     if (args.size() != 2) return fail(err, "usage: vexmoor-inspect " + usage);
-    auto [resource, extension] = split_resource_name(base_name(args[1]));
+    std::string resource, extension;
+    std::tie(resource, extension) = split_resource_name(base_name(args[1]));
     const std::string* format = nullptr;
     for (const std::string& f : formats)
       if (equals_ignoring_case(extension, f)) format = &f;

@@ -3,10 +3,13 @@
 // CRE V2.2 (IWD2), with identifier values shown by the game's own symbols
 // where it has them and strrefs with their text. The converters check each
 // creature they write with the same reader.
+#include <string>
+#include <tuple>
+
 #include "common/common.h"
 #include "common/files.h"
 #include "common/latin1.h"
-#include "convert/creature_reader.h"
+#include "convert/creature/creature_reader.h"
 #include "gamefiles/game.h"
 #include "inspect/verb_support.h"
 #include "inspect/verbs.h"
@@ -22,7 +25,8 @@ Verb creature_verb() {
   verb.run = [usage = verb.usage](const std::vector<std::string>& args, std::ostream& out,
                                   std::ostream& err) {
     if (args.size() != 2) return fail(err, "usage: vexmoor-inspect " + usage);
-    auto [name, ext] = split_resource_name(args[1]);
+    std::string name, ext;
+    std::tie(name, ext) = split_resource_name(args[1]);
     if (name.empty() || to_upper_ascii(ext) != "CRE")
       return fail(err, "expected NAME.CRE, got [" + args[1] + "]");
     return guarded(err, [&] {

@@ -7,7 +7,7 @@
 #include "common/common.h"
 #include "common/files.h"
 #include "common/latin1.h"
-#include "convert/item_reader.h"
+#include "convert/item/item_reader.h"
 #include "gamefiles/game.h"
 #include "inspect/verb_support.h"
 #include "inspect/verbs.h"

@@ -164,6 +164,9 @@ struct RuleState {
   // read by the first creature written from it, then kept: the run never
   // writes that file. Left empty while the template cannot be read.
   std::optional<std::string> creature_template_header;
+  // Whether the effects of items and spells patched in place have their
+  // opcodes translated; decided on the first such effect, then kept.
+  std::optional<bool> effect_opcodes_translated;
 
   // The weapon table of a loader category ("random_bow", ...), or nullptr.
   WeaponTiers* weapon_table(std::string_view category);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include "common/error.h"
+#include "rules/translate_ids.h"
 #include "rules/translate_strings.h"
 #include "scripts/ids_cache.h"
 
@@ -13,7 +15,7 @@ namespace vexmoor {
 namespace {
 
 // What an opcode's resource or string field refers to, by Target symbol.
-enum class EffectReference { None, Resource, Strref, Portrait };
+enum class EffectReference { None, Resource, Strref, Portrait, Icon };
 
 struct OpcodeReference {
   std::string_view symbol;
@@ -43,6 +45,8 @@ constexpr OpcodeReference kOpcodeReferences[] = {
     {"Change_name", EffectReference::Strref, ""},
     {"Display_string", EffectReference::Strref, ""},
     {"Change_portrait", EffectReference::Portrait, "BMP"},
+    // The second parameter is a portrait icon, numbered by each game.
+    {"Display_portrait_icon", EffectReference::Icon, ""},
 };
 
 const OpcodeReference* reference_of(std::string_view symbol) {
@@ -70,6 +74,7 @@ std::string converted_reference(RulesContext& ctx, const std::string& name,
   try {
     return ctx.convert_resource(name, std::string(type));
   } catch (const std::exception&) {
+    pass_on_unexpected_exception();
     return type == "CRE" ? "10KEG" : "None";
   }
 }
@@ -155,10 +160,31 @@ std::vector<EffectRecord> convert_effect(RulesContext& ctx, const std::string& c
       if (converted.parameter2 == 1 && !converted.resource.empty()) converted.resource.back() = 'L';
       converted.resource = converted_reference(ctx, converted.resource, reference->type);
       break;
+    case EffectReference::Icon:
+      converted.parameter2 = convert_icon(ctx, converted.parameter2);
+      break;
     case EffectReference::None:
       break;
   }
   return {converted};
+}
+
+bool translates_effect_opcodes(RulesContext& ctx) {
+  if (ctx.target_variant == GameVariant::IWD2) return true;
+  std::optional<bool>& decided = ctx.rules.effect_opcodes_translated;
+  if (!decided) {
+    const bool source_file = ctx.ids.find_ids(ctx.common, ctx.source(), "SRCOP") != nullptr;
+    const bool target_file = ctx.ids.find_ids(ctx.common, ctx.target(), "TARGOP") != nullptr;
+    decided = source_file && target_file;
+    if (!*decided) {
+      const char* missing = !source_file && !target_file
+                                ? "no SRCOP.IDS in the Source and no TARGOP.IDS in the Target"
+                            : !source_file ? "no SRCOP.IDS in the Source"
+                                           : "no TARGOP.IDS in the Target";
+      ctx.common.out.log_and_print("Effect opcodes are kept as they are: %s\n", missing);
+    }
+  }
+  return *decided;
 }
 
 std::vector<EffectRecord> convert_effects(RulesContext& ctx, const std::string& container,

@@ -2,7 +2,8 @@
 //
 // An effect's opcode is translated through the pseudo identifier files
 // SRCOP and TARGOP; then, by the Target opcode's symbol, the one field that
-// names a resource or a string is converted like any other reference. An
+// names a resource, a string or a portrait icon is converted like any other
+// reference. An
 // effect whose opcode has no Target counterpart is left out of its
 // container (a wrong opcode would silently turn it into another effect),
 // with a rule line in the "OPCODE" error file for the user to complete.
@@ -65,9 +66,17 @@ void write_effect_record(Bytes& data, size_t offset, const EffectRecord& effect)
 // with "~SYMBOL.srcop~ [ ~~ ] // left out of CONTAINER" in the "OPCODE"
 // error file. An opcode with no reference to convert writes a "VERIFY" line
 // there. A reference whose conversion fails becomes "10KEG" for a creature
-// and "None" for anything else.
+// and "None" for anything else. The portrait icon of "Display_portrait_icon"
+// (its second parameter) goes through convert_icon.
 std::vector<EffectRecord> convert_effect(RulesContext& ctx, const std::string& container,
                                          const EffectRecord& effect);
+
+// Whether items and spells patched in place (for the Target's engine, in
+// the Source's format) have their effects converted by convert_effect:
+// always for an IWD2 Target, whose opcodes are numbered apart; for another
+// Target when the Source has SRCOP and the Target TARGOP. Otherwise their
+// opcodes are kept as they are, which the first call logs in one line.
+bool translates_effect_opcodes(RulesContext& ctx);
 
 // Every effect converted, sorted by opcode and then by all fields in order.
 std::vector<EffectRecord> convert_effects(RulesContext& ctx, const std::string& container,

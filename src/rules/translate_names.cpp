@@ -23,6 +23,7 @@ void convert_resref_field(RulesContext& ctx, Bytes& data, size_t offset, const s
   try {
     answer = ctx.convert_resource(name, type);
   } catch (const std::exception&) {
+    pass_on_unexpected_exception();
     answer = placeholder_for(type);
   }
   write_bytes(data, offset, fit_text(answer, kResrefSize));

@@ -1,13 +1,14 @@
 // Cut copies of a store, a world map, a saved game and a tileset: each
 // conversion fails with a message that names the resource (or with the
-// signature message) and writes nothing; none reads past the end.
+// signature message) and writes nothing; none reads past the end. A table
+// laid over the header fails the same way.
 
 #include <gtest/gtest.h>
 
 #include "convert/campaign_fixture.h"
-#include "convert/saved_game.h"
-#include "convert/store.h"
-#include "convert/tileset.h"
+#include "convert/game/saved_game.h"
+#include "convert/store/store.h"
+#include "convert/area/tileset.h"
 #include "convert/world_map.h"
 #include "support/failure_text.h"
 
@@ -75,6 +76,41 @@ TEST_F(DamagedResources, EveryCutCopyFailsCleanly) {
           << format.type << " cut at " << length << ": " << failure;
     }
     EXPECT_FALSE(written(format.output)) << format.type;
+  }
+  EXPECT_TRUE(calls.empty());
+}
+
+// A table laid over the header: its entries' conversion would write the
+// Target names over the header's counts ("None" as a count of 1 701 736 270
+// entries), and the file would not read back. Such a file fails before
+// anything is converted, naming the table and the header's extent.
+TEST_F(DamagedResources, ATableLyingInTheHeaderFailsFirst) {
+  struct Case {
+    std::string type;
+    Bytes whole;
+    size_t offset_field;
+    TypeConverter convert;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {"STO", fx::store_file(-1, "", "").table(fx::kStoreItems, {fx::store_item("SWORD", 0)}).bytes(),
+       fx::kStoreItems.offset_field, convert_store,
+       "OVER.STO: section items for sale (at 0x0) lies in the header (its first 120 bytes)"},
+      {"WMP",
+       fx::world_map_file("", -1, "")
+           .table(fx::kMapAreas, {fx::map_area("AR2600", "")})
+           .table(fx::kMapLinks, {fx::map_link({"AR0100"})})
+           .bytes(),
+       fx::kMapLinks.offset_field, convert_world_map,
+       "OVER.WMP: section links (at 0x0) lies in the header (its first 72 bytes)"},
+  };
+  ConvertContext run = convert_context();
+  for (const Case& c : cases) {
+    Bytes bytes = c.whole;
+    write_u32(bytes, c.offset_field, 0);
+    testing::write_file_with_parents(dir / ("bg1/override/OVER." + c.type), bytes);
+    ctx.games.source.folders.clear();
+    EXPECT_EQ(failure_text([&] { c.convert(run, "_OVER", "over"); }), c.failure) << c.type;
   }
   EXPECT_TRUE(calls.empty());
 }

@@ -26,7 +26,8 @@ TEST(IncludeLayers, NoLayerIncludesOneAboveIt) {
   size_t files = 0;
   for (const auto& [layer, height] : kLayers) {
     if (!std::filesystem::is_directory(src / layer)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(src / layer)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(src / layer)) {
+      if (!entry.is_regular_file()) continue;
       ++files;
       std::ifstream in(entry.path());
       std::string line;

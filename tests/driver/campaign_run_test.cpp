@@ -16,6 +16,8 @@
 #include "common/files.h"
 #include "driver/main_driver.h"
 #include "driver/run_context.h"
+#include "gamefiles/game.h"
+#include "gamefiles/key_index.h"
 #include "inspect/inspect_outcome.h"
 #include "support/campaign.h"
 #include "support/sample_installation.h"
@@ -155,6 +157,121 @@ TEST_P(CampaignRun, ASecondRunWritesTheSameFilesAndKeepsTheFirstBackups) {
   for (auto it = kept.begin(); it != kept.end();)
     it = backups.count(it->first) ? std::next(it) : kept.erase(it);
   EXPECT_EQ(changed_files(backups, kept), std::vector<std::string>{});
+}
+
+// Joinable-character tables naming a dialogue the Source lacks: the row is
+// reported on the console and in the log, and the campaign is converted
+// whole all the same (the run used to stop at the table step with
+// status 3).
+TEST(CampaignRunTables, ADialogueTheSourceLacksSkipsItsRowOnly) {
+  TempDir dir;
+  SampleInstallation sample = testing::write_sample_installation(dir.path());
+  testing::write_file_with_parents(sample.source + "/override/PDIALOG.2DA",
+                                   "2DA V1.0\n***\n   POST_DIALOG_FILE JOIN_DIALOG_FILE\n"
+                                   "IMOEN IMOENP IMOENJ\nKHALID NOSUCHP KHALIDJ\n");
+  testing::write_file_with_parents(sample.source + "/override/INTERDIA.2DA",
+                                   "2DA V1.0\n***\n   FILE\nIMOEN NOSUCHB\nKHALID KHALIDP\n");
+  std::ostringstream console, errors;
+  std::istringstream input("K\nN\n");
+  RunContext ctx{console, errors, input};
+  int status = 0;
+  {
+    testing::ScopedCwd cwd(sample.target);
+    status = run_program(ctx, {"vexmoor"});
+  }
+  const std::string text = console.str();
+  ASSERT_EQ(status, 0) << text;
+  const std::string log = testing::read_file(sample.target + "/vexmoor.log");
+  for (const char* line : {"Could not convert NOSUCHP.dlg.  Skipping\n",
+                           "Could not convert NOSUCHB.dlg.  Skipping\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    EXPECT_NE(log.find(line), std::string::npos) << line;
+  }
+  size_t skipped = 0;
+  for (size_t at = text.find("Could not convert"); at != std::string::npos;
+       at = text.find("Could not convert", at + 1))
+    ++skipped;
+  EXPECT_EQ(skipped, 2u) << text;
+
+  // The walk went on: every area, the saved game and the world map, and
+  // the dialogues of the rows that exist.
+  const testing::CampaignShape shape;
+  std::map<std::string, int> written;
+  for (const auto& [file, bytes] : files_below(sample.target + "/override")) ++written[extension(file)];
+  EXPECT_EQ(written["ARE"], shape.areas);
+  EXPECT_EQ(written["STO"], shape.stores);
+  for (const char* file : {"BALDUR.GAM", "WORLDMAP.WMP", "pdialog.2da", "interdia.2da"})
+    EXPECT_TRUE(fs::exists(sample.target + "/override/" + file)) << file;
+  EXPECT_NE(text.find("Converted GAM: 1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Converted WMP: 1\n"), std::string::npos) << text;
+}
+
+// The campaign of BG1's size (the campaign benchmark's) is well formed:
+// every index entry names an archive the index lists, so a whole run links
+// every carried-over resource (2 071 tilesets used to name archives past
+// the table, their tileset numbers spilling into the archive's).
+TEST(BgOneSizedCampaign, EveryCarriedOverResourceIsLinked) {
+  TempDir dir;
+  SampleInstallation sample =
+      testing::write_sample_installation(dir.path(), testing::bg1_sized_campaign());
+  {
+    testing::CapturedCommon common;
+    KeyIndex key = load_game(common.common, std::vector<std::string>{sample.source}).key;
+    for (const KeyResourceEntry& entry : key.resources)
+      ASSERT_LT(entry.biff_index(), key.biffs.size()) << std::string(entry.name);
+  }
+  std::ostringstream console, errors;
+  std::istringstream input("K\nN\n");
+  RunContext ctx{console, errors, input};
+  int status = 0;
+  {
+    testing::ScopedCwd cwd(sample.target);
+    status = run_program(ctx, {"vexmoor"});
+  }
+  ASSERT_EQ(status, 0) << console.str().substr(0, 4000);
+  EXPECT_EQ(console.str().find("to KEY"), std::string::npos);
+  EXPECT_FALSE(fs::exists(sample.target + "/vexmoor/errors/KEY"))
+      << testing::read_file(sample.target + "/vexmoor/errors/KEY").substr(0, 2000);
+  // Each area's tileset, carried over and linked.
+  EXPECT_NE(console.str().find("Converted TIS: " +
+                               std::to_string(testing::bg1_sized_campaign().areas) + "\n"),
+            std::string::npos);
+}
+
+// `--seed N` over the whole BG2-to-IWD2 campaign, whose creatures draw
+// colours, memorised spells and weapons: two runs with one seed write the
+// same Target byte for byte; another seed changes drawn values in the
+// creatures only, never the size of a file or any other resource.
+TEST(SeededCampaignRun, OneSeedGivesOneTargetAnotherChangesOnlyTheDraws) {
+  TempDir dir;
+  // Each run on fresh installations at the same place: the Target index
+  // names the Source archives by their path.
+  auto run_with_seed = [&](const char* seed) {
+    fs::remove_all(dir / "campaign");
+    SampleInstallation sample = testing::write_iwd2_sample_installation(dir / "campaign");
+    std::ostringstream console, errors;
+    std::istringstream input("D\nN\n");
+    RunContext ctx{console, errors, input};
+    testing::ScopedCwd cwd(sample.target);
+    EXPECT_EQ(run_program(ctx, {"vexmoor", "--seed", seed}), 0) << console.str();
+    std::map<std::string, std::string> target = files_below(sample.target + "/override");
+    for (const char* file : {"dialog.tlk", "chitin.key"})
+      target[file] = testing::read_file(sample.target + "/" + file);
+    return target;
+  };
+  const std::map<std::string, std::string> first = run_with_seed("7");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(changed_files(first, run_with_seed("7")), std::vector<std::string>{});
+
+  const std::map<std::string, std::string> other = run_with_seed("8");
+  std::vector<std::string> changed = changed_files(first, other);
+  EXPECT_FALSE(changed.empty());
+  for (const std::string& file : changed) {
+    EXPECT_EQ(extension(file), "CRE") << file;
+    ASSERT_TRUE(other.count(file)) << file;
+    ASSERT_TRUE(first.count(file)) << file;
+    EXPECT_EQ(first.at(file).size(), other.at(file).size()) << file;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

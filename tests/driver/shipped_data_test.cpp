@@ -6,11 +6,15 @@
 // its archives, the string table), writes items whose effects carry the IWD2
 // numbers, leaves out with its rule line an effect IWD2 lacks, and gives the
 // items IWD2's categories, and writes areas, stores and the saved game in
-// IWD2's own forms. A BG1-to-BG2 run set up the same way converts too.
+// IWD2's own forms; a spell with the same effects gets them the same way,
+// its portrait icon numbered as IWD2 numbers it. A BG1-to-BG2 run set up
+// the same way does the same for an item and a spell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <ostream>
 #include <sstream>
 
 #include "common/bytes.h"
@@ -121,6 +125,8 @@ TEST_F(ShippedDataTest, BaldursGateTwoIntoIcewindDaleTwoPairsEveryEffectIconAndS
   EXPECT_EQ(error_file("ICON"), "~Dire_Charm.srcicon~ [ ~1.targicon~ ]\n");
 }
 
+constexpr int kPortraitIconOpcode = 142;
+
 // The opcode of each equipping effect of an ITM V2.0 file.
 std::vector<int> equipping_opcodes(const std::string& item) {
   EXPECT_EQ(item.substr(0, 8), "ITM V2.0");
@@ -129,6 +135,84 @@ std::vector<int> equipping_opcodes(const std::string& item) {
   std::vector<int> opcodes;
   for (uint32_t i = 0; i < count; ++i) opcodes.push_back(read_u16(item, table + 48 * i));
   return opcodes;
+}
+
+// One effect as written: its opcode and second parameter (the portrait
+// icon of an icon effect).
+struct WrittenEffect {
+  int opcode;
+  int parameter2;
+  bool operator==(const WrittenEffect&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const WrittenEffect& e) {
+  return out << e.opcode << "/" << e.parameter2;
+}
+
+// Effects of a container: `own` of them to carry itself, the rest on its
+// one ability, with `lacking` (an opcode the Target lacks) amid the
+// ability's and the portrait-icon effect showing icon `icon`.
+struct EffectSplit {
+  std::vector<FixtureEffect> own, ability;
+  std::vector<WrittenEffect> own_written, ability_written;  // with the Target numbers
+};
+EffectSplit split_effects(const std::map<int, int>& opcodes, uint16_t lacking,
+                          std::pair<int, int> icon) {
+  EffectSplit split;
+  size_t index = 0;
+  for (auto [from, to] : opcodes) {
+    FixtureEffect effect;
+    effect.opcode = static_cast<uint16_t>(from);
+    WrittenEffect written{to, 0};
+    if (from == kPortraitIconOpcode) {
+      effect.parameter2 = icon.first;
+      written.parameter2 = icon.second;
+    }
+    bool own = index++ < opcodes.size() / 2;
+    (own ? split.own : split.ability).push_back(effect);
+    (own ? split.own_written : split.ability_written).push_back(written);
+    if (index == opcodes.size() * 3 / 4) {
+      FixtureEffect unpaired;
+      unpaired.opcode = lacking;
+      split.ability.push_back(unpaired);
+    }
+  }
+  return split;
+}
+
+// The effects an ITM V1 or SPL V1 file carries itself and those of its
+// first ability, in table order.
+std::pair<std::vector<WrittenEffect>, std::vector<WrittenEffect>> written_effects(
+    const std::string& file) {
+  uint32_t table = read_u32(file, 0x6A);
+  auto range = [&](uint32_t first, uint32_t count) {
+    std::vector<WrittenEffect> effects;
+    for (uint32_t i = first; i < first + count; ++i)
+      effects.push_back({read_u16(file, table + 48 * i), read_i32(file, table + 48 * i + 8)});
+    return effects;
+  };
+  uint32_t ability = read_u32(file, 0x64);
+  return {range(0, read_u16(file, 0x70)),
+          range(read_u16(file, ability + 0x20), read_u16(file, ability + 0x1E))};
+}
+
+// The Target name the run recorded for a Source resource.
+std::string recorded_name(const std::string& target, const std::string& source,
+                          const std::string& type) {
+  std::istringstream rows(read_file(target + "/vexmoor/names.tsv"));
+  for (std::string line; std::getline(rows, line);)
+    if (line.starts_with(source + "\t" + type + "\t"))
+      return line.substr(source.size() + type.size() + 2);
+  return "<not recorded>";
+}
+
+// The lines of an error file but the notes on effects whose fields the run
+// leaves as they are (and, for items, on their descriptions).
+std::vector<std::string> opcode_reports(const std::string& target) {
+  std::istringstream lines(read_file(target + "/vexmoor/errors/OPCODE"));
+  std::vector<std::string> reports;
+  for (std::string line; std::getline(lines, line);)
+    if (!line.starts_with("VERIFY ") && !line.starts_with("DESCRIBE ")) reports.push_back(line);
+  return reports;
 }
 
 // Every file below the folder but the program's own, by relative path.
@@ -172,6 +256,13 @@ TEST(ShippedDataRun, BaldursGateTwoIntoABareIcewindDaleTwo) {
   unpaired.opcode = 33;
   all_effects.equipping_effects.push_back(unpaired);
   bg2.add_biff_file("data\\Items.bif", "ITALL", "ITM", all_effects.bytes());
+  // A spell with the same effects, casting and ability sharing them; its
+  // portrait icon (Hopelessness) has another number in IWD2.
+  EffectSplit split = split_effects(opcodes, 33, {44, 47});
+  FixtureSpell spell;
+  spell.casting_effects = split.own;
+  spell.abilities = {{"", split.ability}};
+  bg2.add_biff_file("data\\Spells.bif", "SPALL", "SPL", spell.bytes());
   struct Category {
     uint16_t bg2;
     const char* appearance;
@@ -182,7 +273,7 @@ TEST(ShippedDataRun, BaldursGateTwoIntoABareIcewindDaleTwo) {
       {2, "2W", 67},  {5, "", 5},     {9, "", 9},    {12, "D1", 41}, {12, "D3", 49},
       {20, "", 20},   {28, "", 28},   {35, "", 35},
   };
-  std::vector<std::string> names = {"ITALL.ITM"};
+  std::vector<std::string> names = {"ITALL.ITM", "SPALL.SPL"};
   for (size_t i = 0; i < std::size(categories); ++i) {
     FixtureItem item;
     item.category = categories[i].bg2;
@@ -208,21 +299,29 @@ TEST(ShippedDataRun, BaldursGateTwoIntoABareIcewindDaleTwo) {
   std::vector<int> expected;
   for (auto [from, to] : opcodes) expected.push_back(to);
   std::sort(expected.begin(), expected.end());
-  std::vector<int> written = equipping_opcodes(read_file(override_folder + "_ITALL.ITM"));
+  std::string item = read_file(override_folder + "_ITALL.ITM");
+  std::vector<int> written = equipping_opcodes(item);
   EXPECT_EQ(written, expected);
+  auto icon = std::find(written.begin(), written.end(), kPortraitIconOpcode);
+  ASSERT_NE(icon, written.end());
+  EXPECT_EQ(read_i32(item, read_u32(item, 0x6A) + 48 * (icon - written.begin()) + 8), 0);
+  auto [casting, ability] =
+      written_effects(read_file(override_folder + recorded_name(target, "SPALL", "SPL") + ".SPL"));
+  EXPECT_EQ(casting, split.own_written);
+  EXPECT_EQ(ability, split.ability_written);
   for (size_t i = 0; i < std::size(categories); ++i) {
     std::string item = read_file(override_folder + "_ITCAT" + std::to_string(i) + ".ITM");
     EXPECT_EQ(read_u16(item, 0x1C), categories[i].iwd2) << "category " << categories[i].bg2;
   }
   // Every paired effect found its Target opcode: besides the notes on
-  // effects whose fields the run leaves as they are, the one report is the
-  // rule line of the effect IWD2 lacks, which was left out.
-  std::istringstream opcode_lines(read_file(target + "/vexmoor/errors/OPCODE"));
-  std::vector<std::string> reports;
-  for (std::string line; std::getline(opcode_lines, line);)
-    if (!line.starts_with("VERIFY ") && !line.starts_with("DESCRIBE ")) reports.push_back(line);
-  EXPECT_EQ(reports, std::vector<std::string>{
-                         "~Stat_Save_vs_Death_Modifier.srcop~ [ ~~ ] // left out of ITALL"});
+  // effects whose fields the run leaves as they are, the reports are the
+  // rule lines of the effect IWD2 lacks, which was left out (the last
+  // resource named is converted first).
+  EXPECT_EQ(opcode_reports(target),
+            (std::vector<std::string>{
+                "~Stat_Save_vs_Death_Modifier.srcop~ [ ~~ ] // left out of SPALL",
+                "~Stat_Save_vs_Death_Modifier.srcop~ [ ~~ ] // left out of ITALL"}));
+  EXPECT_FALSE(file_exists(target + "/vexmoor/errors/ICON"));
   // The Source's override is as it was: the pseudo files were taken out.
   for (const char* file : {"SRCOP.IDS", "SRCICON.IDS", "SRCSLOT.IDS"})
     EXPECT_FALSE(file_exists(source + "/override/" + file)) << file;
@@ -282,20 +381,40 @@ TEST(ShippedDataRun, BaldursGateTwoIntoIcewindDaleTwoWritesIwd2sOwnForms) {
 TEST(ShippedDataRun, BaldursGateIntoBaldursGateTwo) {
   TempDir dir;
   FixtureGame bg1 = installation(InstalledGame::Bg1);
+  // An item and a spell carry every BG1 effect BG2 has, and one BG2 lacks;
+  // the portrait icon Nauseated has another number in BG2.
+  std::map<int, int> opcodes = paired("opcode_map_bg1_bg2.tsv", "bg1_number", "bg2_number");
+  EffectSplit split = split_effects(opcodes, 110, {7, 126});
   FixtureItem sword;
   sword.category = 20;
-  FixtureEffect strength;
-  strength.opcode = 44;
-  sword.equipping_effects.push_back(strength);
+  sword.equipping_effects = split.own;
+  sword.abilities.resize(1);
+  sword.abilities[0].effects = split.ability;
   bg1.add_biff_file("data\\Items.bif", "SW1H01", "ITM", sword.bytes());
+  FixtureSpell spell;
+  spell.casting_effects = split.own;
+  spell.abilities = {{"", split.ability}};
+  bg1.add_biff_file("data\\Spells.bif", "SPALL", "SPL", spell.bytes());
   std::string source = write_installation(bg1, InstalledGame::Bg1, dir / "bg1");
   std::string target =
       write_installation(installation(InstalledGame::Bg2), InstalledGame::Bg2, dir / "bg2");
   std::string console;
   ASSERT_EQ(run_in(target, {"vexmoor", "--init", source}, "", console), 0) << console;
-  ASSERT_EQ(run_in(target, {"vexmoor", "SW1H01.ITM"}, "K\nN\n", console), 0) << console;
+  ASSERT_EQ(run_in(target, {"vexmoor", "SW1H01.ITM", "SPALL.SPL"}, "K\nN\n", console), 0)
+      << console;
   std::string item = read_file(target + "/override/_SW1H01.ITM");
   EXPECT_EQ(item.substr(0, 8), "ITM V1  ");
+  for (const std::string& written :
+       {item, read_file(target + "/override/" + recorded_name(target, "SPALL", "SPL") + ".SPL")}) {
+    auto [own, ability] = written_effects(written);
+    EXPECT_EQ(own, split.own_written);
+    EXPECT_EQ(ability, split.ability_written);
+  }
+  EXPECT_EQ(opcode_reports(target),
+            (std::vector<std::string>{"~Retreat_From.srcop~ [ ~~ ] // left out of SPALL",
+                                      "~Retreat_From.srcop~ [ ~~ ] // left out of SW1H01"}));
+  EXPECT_FALSE(file_exists(target + "/vexmoor/errors/ICON"));
+  EXPECT_EQ(console.find("Effect opcodes are kept"), std::string::npos) << console;
   // The Target keeps its pseudo identifier files; the Source's are taken out.
   for (const char* file : {"TARGOP.IDS", "TARGICON.IDS", "TARGSLOT.IDS"})
     EXPECT_EQ(read_file(target + "/override/" + file),

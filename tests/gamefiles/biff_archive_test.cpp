@@ -310,6 +310,7 @@ TEST(Biff, TruncationSweep) {
   for (bool compressed : {false, true}) {
     Bytes full = compressed ? bifc_bytes(plain, 50) : plain;
     TempDir dir;
+    size_t extracted = 0;  // the sweep reaches entries, not only failures
     for (size_t n = 0; n < full.size(); ++n) {
       CapturedCommon cc;
       std::unique_ptr<Biff> biff;
@@ -321,6 +322,7 @@ TEST(Biff, TruncationSweep) {
       for (size_t i = 0; i < sample.files.size(); ++i) {
         try {
           EXPECT_EQ(extract_file(cc.common.out, *biff, static_cast<int>(i)), sample.files[i].data);
+          ++extracted;
         } catch (const Failure&) {
         }
       }
@@ -328,10 +330,12 @@ TEST(Biff, TruncationSweep) {
         try {
           EXPECT_EQ(extract_tileset(cc.common.out, *biff, static_cast<int>(i)),
                     sample.tilesets[i].data);
+          ++extracted;
         } catch (const Failure&) {
         }
       }
     }
+    EXPECT_GT(extracted, 0u) << "compressed " << compressed;
   }
 }
 

@@ -277,16 +277,41 @@ TEST(KeyIndex, CorruptionSweep) {
       Bytes bytes = full;
       write_u32(bytes, at, value);
       CapturedCommon cc;
+      KeyIndex key;
       try {
-        KeyIndex key = load_key(cc.common, "k", bytes);
-        for (const KeyResourceEntry& entry : key.resources) {
-          try {
-            locate_in_biff(key, entry.name, extension_of_type(entry.type_code));
-          } catch (const Failure&) {
-          }
-        }
+        key = load_key(cc.common, "k", bytes);
       } catch (const Failure&) {
+        continue;
       }
+      SCOPED_TRACE(::testing::Message() << "value " << value << " at " << at);
+      for (const KeyResourceEntry& entry : key.resources) {
+        std::string extension = extension_of_type(entry.type_code);
+        // The look-up finds an entry of the list with the same name and type.
+        const KeyResourceEntry* found = lookup_resource(key, entry.name, extension);
+        ASSERT_NE(found, nullptr);
+        ASSERT_GE(found, key.resources.data());
+        ASSERT_LT(found, key.resources.data() + key.resources.size());
+        EXPECT_EQ(found->name.view(), entry.name.view());
+        EXPECT_EQ(found->type_code, entry.type_code);
+        // Its archive is one the table lists, or the look-up fails.
+        if (found->biff_index() < key.biffs.size()) {
+          BiffLocation location = locate_in_biff(key, entry.name, extension);
+          EXPECT_EQ(location.archive_path, archive_path_of(key, *found));
+          EXPECT_EQ(location.file_index, found->file_index());
+        } else {
+          EXPECT_THROW(locate_in_biff(key, entry.name, extension), Failure);
+        }
+      }
+      // What was read reads back.
+      KeyIndex again = load_key(cc.common, "k", encode_key(key));
+      ASSERT_EQ(again.resources.size(), key.resources.size());
+      for (size_t i = 0; i < key.resources.size(); ++i) {
+        EXPECT_EQ(again.resources[i].name.view(), key.resources[i].name.view());
+        EXPECT_EQ(again.resources[i].locator(), key.resources[i].locator());
+      }
+      ASSERT_EQ(again.biffs.size(), key.biffs.size());
+      for (size_t i = 0; i < key.biffs.size(); ++i)
+        EXPECT_EQ(again.biffs[i].file_name, key.biffs[i].file_name);
     }
   }
 }

@@ -93,6 +93,58 @@ TEST(Tlk, EntriesNamingOneTextShareIt) {
   EXPECT_EQ(table[3999].text, std::string(length, 't'));
 }
 
+// A string table whose entries share one text is written with that text
+// once: a 400 KiB table (7 876 entries naming one 200 KiB text) used to be
+// written as 1.6 GB. It is written back byte for byte, and appending a
+// string adds its entry and its text only.
+TEST(Tlk, SharedTextIsWrittenOnce) {
+  const uint32_t count = 7876, length = 200 * 1024;
+  Bytes bytes = "TLK V1  " + le16(0) + le32(count) + le32(18 + 26 * count);
+  for (uint32_t i = 0; i < count; ++i)
+    bytes += le16(1) + fit_text("", 8) + le32(0) + le32(0) + le32(0) + le32(length);
+  bytes += std::string(length, 's');
+  const Bytes original = bytes;
+  CapturedCommon cc;
+  TlkTable table = load_tlk(cc.common, "t", std::move(bytes));
+  EXPECT_EQ(encode_tlk(table), original);
+
+  table.push_back(entries_of_string({"new", "", "", ""}).first);
+  Bytes saved = encode_tlk(table);
+  EXPECT_EQ(saved.size(), original.size() + 26 + 3);
+  TlkTable reloaded = load_tlk(cc.common, "t", saved);
+  ASSERT_EQ(reloaded.size(), count + 1);
+  EXPECT_EQ(reloaded[count - 1].text.data(), reloaded[0].text.data());
+  EXPECT_EQ(reloaded[count], table[count]);
+}
+
+// Texts viewing overlapping bytes of the file keep their overlap, a text
+// set since and texts equal to one another are laid out once, and the
+// runs of the file's bytes come in the order of their first entries.
+TEST(Tlk, OverlappingAndEqualTextsShareTheirBytes) {
+  // String data "abcdefghij" + "XYZ": entries 0-4 view parts of it.
+  Bytes bytes = "TLK V1  " + le16(0) + le32(5) + le32(18 + 26 * 5);
+  const std::pair<uint32_t, uint32_t> views[] = {{10, 3}, {2, 5}, {0, 4}, {5, 5}, {11, 2}};
+  for (auto [offset, length] : views)
+    bytes += le16(1) + fit_text("", 8) + le32(0) + le32(0) + le32(offset) + le32(length);
+  bytes += "abcdefghijXYZ";
+  CapturedCommon cc;
+  TlkTable table = load_tlk(cc.common, "t", std::move(bytes));
+  table[4] = TlkEntry{7, "", 0, 0, "new"};
+  table.push_back(TlkEntry{7, "", 0, 0, "new"});
+  table.push_back(TlkEntry{7, "", 0, 0, ""});
+
+  auto record = [](uint32_t offset, uint32_t length, uint16_t flags) {
+    return le16(flags) + fit_text("", 8) + le32(0) + le32(0) + le32(offset) + le32(length);
+  };
+  Bytes expected = "TLK V1  " + le16(0) + le32(7) + le32(18 + 26 * 7);
+  expected += record(0, 3, 1) + record(5, 5, 1) + record(3, 4, 1) + record(8, 5, 1) +
+              record(13, 3, 7) + record(13, 3, 7) + record(16, 0, 7);
+  expected += "XYZabcdefghijnew";
+  Bytes saved = encode_tlk(table);
+  EXPECT_EQ(saved, expected);
+  EXPECT_EQ(load_tlk(cc.common, "t", saved), table);
+}
+
 // A copied entry owns its text, so it outlives the table it came from;
 // set and new entries own theirs; moving a table keeps its views valid.
 TEST(Tlk, CopiesOwnTheirTexts) {
@@ -158,12 +210,19 @@ TEST(Tlk, BadInput) {
 TEST(Tlk, TruncationSweep) {
   Bytes full = tlk_bytes(sample_entries());
   size_t table_end = 18 + 26 * sample_entries().size();
+  const std::vector<TlkSpec> entries = sample_entries();
   for (size_t n = 0; n < full.size(); ++n) {
     CapturedCommon cc;
     if (n < table_end) {
       EXPECT_THROW(load_tlk(cc.common, "t", full.substr(0, n)), Failure) << n;
-    } else {
-      EXPECT_EQ(load_tlk(cc.common, "t", full.substr(0, n)).size(), 4u) << n;
+      continue;
+    }
+    TlkTable table = load_tlk(cc.common, "t", full.substr(0, n));
+    ASSERT_EQ(table.size(), 4u) << n;
+    size_t text_end = table_end;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      text_end += entries[i].text.size();
+      EXPECT_EQ(table[i].text, text_end <= n ? entries[i].text : "") << n << " " << i;
     }
   }
 }
@@ -177,11 +236,23 @@ TEST(Tlk, CorruptionSweep) {
       Bytes bytes = full;
       write_u32(bytes, at, value);
       CapturedCommon cc;
+      TlkTable table;
       try {
-        TlkTable table = load_tlk(cc.common, "t", bytes);
-        EXPECT_LE(table.size(), full.size() / 26) << at;
+        table = load_tlk(cc.common, "t", bytes);
       } catch (const Failure&) {
+        continue;
       }
+      EXPECT_LE(table.size(), full.size() / 26) << at;
+      // Every text is empty or lies inside the file; what was read reads back.
+      const Bytes& file = *table.file_bytes();
+      for (const TlkEntry& entry : table)
+        if (!entry.text.empty()) {
+          ASSERT_GE(entry.text.data(), file.data()) << at;
+          ASSERT_LE(entry.text.data() + entry.text.size(), file.data() + file.size()) << at;
+        }
+      Bytes saved = encode_tlk(table);
+      EXPECT_LE(saved.size(), bytes.size()) << at;
+      EXPECT_EQ(load_tlk(cc.common, "t", saved), table) << at;
     }
   }
 }

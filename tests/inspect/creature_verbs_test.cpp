@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "convert/creature_converters.h"
+#include "convert/creature/creature_converters.h"
 #include "inspect/inspect_outcome.h"
 #include "support/creature_fixture.h"
 #include "support/creature_run.h"

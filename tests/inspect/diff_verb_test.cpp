@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"  signature ITM V1 ITM V1", "* icon ISWORD _ISWORD",
                   "* ability 0 use_icon [ISWORD] [_ISWORD]", "  ability 0 damage 1d8+0 1d8+0"}},
         DiffCase{{"SPWI101.SPL"},
-                 {"* identified_name 10009 ~Spell SPWI101~ 76 ~Spell SPWI101~",
+                 {"* unidentified_name 10009 ~Spell SPWI101~ 76 ~Spell SPWI101~",
                   "* icon ISPELL _ISPELL"}},
         DiffCase{{"AR2700.BCS"},
                  {"* block 0 trigger 0 Global(\"Visited\",\"AR2700\",0) "

@@ -1,11 +1,14 @@
 // Effects: the opcode through SRCOP and TARGOP, the reference each Target
-// opcode carries, effects the Target cannot carry, the order of converted effects, and the
-// 48-byte record.
+// opcode carries, effects the Target cannot carry, the order of converted effects, whether
+// resources patched in place translate opcodes, and the 48-byte record.
 
 #include "rules/translate_effects.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "common/error.h"
@@ -33,10 +36,12 @@ class TranslateEffectsTest : public TranslateTest {
   void SetUp() override {
     source.add_override("SRCOP.IDS",
                         "IDS V1.0\n1 Damage\n2 Display_string\n3 Summon_creature\n"
-                        "4 Change_portrait\n5 Play_sound\n9 Mystery\n");
+                        "4 Change_portrait\n5 Play_sound\n6 Display_portrait_icon\n9 Mystery\n");
     target.add_override("TARGOP.IDS",
                         "IDS V1.0\n12 Damage\n139 Display_string\n67 Summon_creature\n"
-                        "107 Change_portrait\n174 Play_sound\n");
+                        "107 Change_portrait\n174 Play_sound\n142 Display_portrait_icon\n");
+    source.add_override("SRCICON.IDS", "IDS V1.0\n7 Nauseated\n");
+    target.add_override("TARGICON.IDS", "IDS V1.0\n126 Nauseated\n");
     source.add_string("<NO TEXT>");
     hello = source.add_string("Hello");
     load();
@@ -63,6 +68,8 @@ TEST_F(TranslateEffectsTest, EachTargetOpcodeConvertsItsReference) {
       // the effect is kept like every other converted effect.
       {effect(4, 0, 1, "PORTM"), effect(107, 0, 1, "_ORTL")},
       {effect(4, 0, 0, "PORTM"), effect(107, 0, 0, "_ORTM")},
+      // The portrait icon, numbered by each game, goes through the icon map.
+      {effect(6, 3, 7), effect(142, 3, 126)},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(convert_effect(rc, "SPWI101", c.in), std::vector<EffectRecord>{c.out})
@@ -191,6 +198,55 @@ TEST_F(EffectReferenceTableTest, EachSymbolConvertsTheFieldOfItsKind) {
   }
   EXPECT_EQ(error_file("OPCODE"), "");
 }
+
+// Whether items and spells patched in place translate their opcodes, by
+// the Target and the opcode files the games hold; the decision is logged
+// once when the opcodes are kept.
+struct OpcodeFilesCase {
+  const char* name;
+  GameVariant target_variant;
+  bool source_file, target_file;
+  bool translated;
+  const char* line;  // "" when the opcodes are translated
+};
+
+void PrintTo(const OpcodeFilesCase& c, std::ostream* out) { *out << c.name; }
+
+class OpcodeFilesTest : public TranslateTest,
+                        public ::testing::WithParamInterface<OpcodeFilesCase> {};
+
+TEST_P(OpcodeFilesTest, DecideWhetherOpcodesAreTranslated) {
+  const OpcodeFilesCase& c = GetParam();
+  if (c.source_file) source.add_override("SRCOP.IDS", "IDS V1.0\n1 Damage\n");
+  if (c.target_file) target.add_override("TARGOP.IDS", "IDS V1.0\n12 Damage\n");
+  load();
+  ctx.config.target_variant = c.target_variant;
+  RulesContext rc = rules();
+  EXPECT_EQ(translates_effect_opcodes(rc), c.translated);
+  EXPECT_EQ(translates_effect_opcodes(rc), c.translated);
+  std::vector<std::string> lines;
+  std::istringstream text(console.str());
+  for (std::string line; std::getline(text, line);)
+    if (line.starts_with("Effect opcodes")) lines.push_back(line + "\n");
+  EXPECT_EQ(lines, *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpcodeFilesTest,
+    ::testing::Values(
+        OpcodeFilesCase{"Both", GameVariant::BG2, true, true, true, ""},
+        OpcodeFilesCase{"Neither", GameVariant::BG2, false, false, false,
+                        "Effect opcodes are kept as they are: no SRCOP.IDS in the Source and no "
+                        "TARGOP.IDS in the Target\n"},
+        OpcodeFilesCase{"SourceOnly", GameVariant::BG2, true, false, false,
+                        "Effect opcodes are kept as they are: no TARGOP.IDS in the Target\n"},
+        OpcodeFilesCase{"TargetOnly", GameVariant::BG2, false, true, false,
+                        "Effect opcodes are kept as they are: no SRCOP.IDS in the Source\n"},
+        // IWD2 numbers its opcodes apart: there is nothing to keep.
+        OpcodeFilesCase{"Iwd2Target", GameVariant::IWD2, false, false, true, ""}),
+    [](const ::testing::TestParamInfo<OpcodeFilesCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(EffectRecord, ReadsWhatItWritesAndRefusesATruncatedRecord) {
   EffectRecord e = effect(0x1234, -7, 0x01020304, "SPWI304");

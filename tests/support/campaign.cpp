@@ -168,14 +168,36 @@ class CampaignWriter {
     source_.add_biff_file(kDefaultArchive, "MAPICONS", "BAM", "BAM V1  " + pattern_bytes(64, 7));
   }
 
+  // Spells as a game holds them: the name, the school's type and the level
+  // (both in the name: SPPR1.., SPWI2..), and one ability cast on a
+  // creature that heals (priest) or harms (wizard).
   void write_spells() {
     for (size_t i = 0; i < names_.spells.size(); ++i) {
+      const std::string& name = names_.spells[i];
+      const bool priest = name.starts_with("SPPR");
       FixtureSpell spell;
-      spell.identified_name = string("Spell " + names_.spells[i]);
-      spell.description = string("The description of spell " + names_.spells[i] + ".");
+      spell.unidentified_name = string("Spell " + name);
+      spell.description = string("The description of spell " + name + ".");
+      spell.type = priest ? 2 : 1;
+      spell.level = static_cast<uint32_t>(name[4] - '0');
       spell.icon = kSpellIcon;
-      spell.abilities.push_back({kSpellIcon, {}});
-      source_.add_biff_file(kDefaultArchive, names_.spells[i], "SPL", spell.bytes());
+      FixtureSpellAbility cast;
+      cast.use_icon = kSpellIcon;
+      cast.type = 1;
+      cast.location = 2;
+      cast.target = 1;
+      cast.range = 30;
+      cast.minimum_level = 1;
+      cast.casting_time = static_cast<uint16_t>(spell.level);
+      FixtureEffect effect;
+      effect.opcode = priest ? 17 : 12;  // Healing, Damage
+      effect.target = 2;
+      effect.timing_mode = 1;
+      effect.dice_count = spell.level;
+      effect.dice_sides = priest ? 8 : 4;
+      cast.effects.push_back(effect);
+      spell.abilities.push_back(cast);
+      source_.add_biff_file(kDefaultArchive, name, "SPL", spell.bytes());
     }
   }
 
@@ -196,6 +218,16 @@ class CampaignWriter {
       if (kind == 0) {
         ability.dice_count = 1;
         ability.dice_sides = 8;
+      } else {
+        // A potion heals the drinker; a scroll harms its target.
+        FixtureEffect effect;
+        effect.opcode = kind == 1 ? 17 : 12;  // Healing, Damage
+        effect.target = kind == 1 ? 1 : 2;
+        effect.timing_mode = 1;
+        effect.parameter1 = kind == 1 ? 10 : 0;
+        effect.dice_count = kind == 1 ? 0 : 2;
+        effect.dice_sides = kind == 1 ? 0 : 6;
+        ability.effects.push_back(effect);
       }
       item.abilities.push_back(ability);
       source_.add_biff_file(kItemArchive, campaign_item(i), "ITM", item.bytes());
@@ -270,9 +302,18 @@ class CampaignWriter {
     return cre.bytes();
   }
 
+  // An archive lists at most 63 tilesets (6 bits of the index's locator),
+  // and an area has two: the areas after the first are spread over archives
+  // of 31 areas each.
+  static std::string area_archive(int i) {
+    if (i == 0) return kFirstAreaArchive;
+    int group = (i - 1) / 31;
+    return group == 0 ? std::string(kAreaArchive) : format("data\\Areas%03d.bif", group);
+  }
+
   void write_area(int i) {
     const std::string name = campaign_area(shape_, i);
-    const char* archive = i == 0 ? kFirstAreaArchive : kAreaArchive;
+    const std::string archive = area_archive(i);
     SectionedFile area = bg1_area(name);
     if (i + 1 < shape_.areas) area.header().resref(0x18, campaign_area(shape_, i + 1));
     if (i > 0) area.header().resref(0x24, campaign_area(shape_, i - 1));

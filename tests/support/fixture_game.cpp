@@ -22,6 +22,8 @@ FixtureGame::Archive& FixtureGame::archive(const std::string& name, uint32_t& in
       index = static_cast<uint32_t>(i);
       return archives_[i];
     }
+  // The index's locator holds 12 bits of archive number.
+  if (archives_.size() >= 4096) throw std::invalid_argument("fixture: more than 4096 archives");
   index = static_cast<uint32_t>(archives_.size());
   archives_.push_back(Archive{name, {}, {}, 0, std::nullopt});
   return archives_.back();
@@ -32,6 +34,10 @@ FixtureGame& FixtureGame::add_biff_file(const std::string& archive_name, const s
   uint32_t index = 0;
   Archive& a = archive(archive_name, index);
   uint16_t type = fixture_type_code(ext);
+  // 14 bits of file number, 6 of tileset number: a larger one would spill
+  // into the archive number, and the entry would name another archive.
+  if (a.files.size() >= 0x4000)
+    throw std::invalid_argument("fixture: more than 16384 files in " + archive_name);
   resources_.push_back({name, type, file_locator(index, static_cast<uint32_t>(a.files.size()))});
   a.files.push_back({std::move(data), type});
   return *this;
@@ -42,6 +48,8 @@ FixtureGame& FixtureGame::add_biff_tileset(const std::string& archive_name, cons
                                            std::optional<Bytes> data) {
   uint32_t index = 0;
   Archive& a = archive(archive_name, index);
+  if (a.tilesets.size() >= 63)
+    throw std::invalid_argument("fixture: more than 63 tilesets in " + archive_name);
   Bytes tiles = data ? std::move(*data)
                      : pattern_bytes(size_t{tile_count} * tile_size,
                                      static_cast<uint32_t>(resources_.size()));

@@ -101,6 +101,8 @@ Bytes FixtureSpell::bytes() const {
   put32(b, 0x08, static_cast<uint32_t>(unidentified_name));
   put32(b, 0x0C, static_cast<uint32_t>(identified_name));
   put_text(b, 0x10, casting_sound, 8);
+  put16(b, 0x1C, type);
+  put32(b, 0x34, level);
   put_text(b, 0x3A, icon, 8);
   put32(b, 0x50, static_cast<uint32_t>(description));
   put32(b, 0x64, header);
@@ -112,7 +114,13 @@ Bytes FixtureSpell::bytes() const {
   size_t index = casting_effects.size();
   for (size_t i = 0; i < abilities.size(); ++i) {
     size_t at = header + i * ability_size;
+    put8(b, at + 0x00, abilities[i].type);
+    put16(b, at + 0x02, abilities[i].location);
     put_text(b, at + 0x04, abilities[i].use_icon, 8);
+    put8(b, at + 0x0C, abilities[i].target);
+    put16(b, at + 0x0E, abilities[i].range);
+    put16(b, at + 0x10, abilities[i].minimum_level);
+    put16(b, at + 0x12, abilities[i].casting_time);
     put16(b, at + 0x1E, static_cast<uint32_t>(abilities[i].effects.size()));
     put16(b, at + 0x20, static_cast<uint32_t>(index));
     for (const FixtureEffect& e : abilities[i].effects) effects += fixture_effect_bytes(e);

@@ -81,13 +81,21 @@ struct FixtureItem {
 struct FixtureSpellAbility {
   std::string use_icon;
   std::vector<FixtureEffect> effects;
+  uint8_t type = 0;           // 0x00
+  uint16_t location = 0;      // 0x02: 2 for a spell
+  uint8_t target = 0;         // 0x0C: 1 for a creature
+  uint16_t range = 0;         // 0x0E
+  uint16_t minimum_level = 0; // 0x10
+  uint16_t casting_time = 0;  // 0x12
 };
 
 struct FixtureSpell {
   std::string signature = "SPL V1  ";
-  int32_t unidentified_name = -1;
+  int32_t unidentified_name = -1;  // the spell's name
   int32_t identified_name = -1;
   std::string casting_sound;
+  uint16_t type = 0;    // 0x1C: 1 wizard, 2 priest
+  uint32_t level = 0;   // 0x34
   std::string icon;
   int32_t description = -1;
   std::vector<FixtureEffect> casting_effects;
