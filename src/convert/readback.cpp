@@ -21,7 +21,7 @@ void read_with_reader(ConvertContext& ctx, const std::string& name, const std::s
   if (type == "CRE") {
     check_creature(bytes, name + ".CRE");
   } else if (type == "ITM") {
-    describe_item(bytes, to_upper_latin1(name), nullptr);
+    check_item(bytes, to_upper_latin1(name));
   } else if (type == "SPL") {
     describe_spell(bytes, to_upper_latin1(name), nullptr);
   } else if (type == "BCS") {
