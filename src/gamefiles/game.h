@@ -44,7 +44,7 @@ struct Game {
   // The archives read from last, most recent at the back: only these keep
   // their read-ahead windows, so that a run with many open archives does not
   // hold a window for each.
-  static constexpr size_t kWindowedArchives = 4;
+  static constexpr size_t kWindowedArchives = 8;
   std::vector<Biff*> windowed_archives;
   // archive path -> why it could not be opened; never tried again
   std::unordered_map<std::string, std::string> failed_archives;
