@@ -165,6 +165,10 @@ class CreatureDump {
                 cre_.u32(trailer + 4)));
   }
 
+  // A spell level (1 to 9) as its digit: the pages' names are made for
+  // every creature read, and only a failure shows them.
+  static char digit(size_t level) { return static_cast<char>('0' + level); }
+
   void dump_v22() {
     common_header(0x2C, 0x34);
     std::string levels = listed("levels: total %u", cre_.u8(0x8A));
@@ -205,10 +209,12 @@ class CreatureDump {
     for (size_t c = 0; c < 7; ++c)
       for (size_t level = 1; level <= 9; ++level) {
         size_t index = c * 9 + level - 1;
-        page(format("%s %zu", kCastingClasses[c], level), 0x3BA + 4 * index, 0x4B6 + 4 * index);
+        page(std::string(kCastingClasses[c]) + ' ' + digit(level), 0x3BA + 4 * index,
+             0x4B6 + 4 * index);
       }
     for (size_t level = 1; level <= 9; ++level)
-      page(format("domain %zu", level), 0x5B2 + 4 * (level - 1), 0x5D6 + 4 * (level - 1));
+      page(std::string("domain ") + digit(level), 0x5B2 + 4 * (level - 1),
+           0x5D6 + 4 * (level - 1));
     page("innate", 0x5FA, 0x5FE);
     page("songs", 0x602, 0x606);
     page("shapes", 0x60A, 0x60E);

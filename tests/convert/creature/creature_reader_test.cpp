@@ -72,7 +72,15 @@ TEST_F(CheckCreatureV22, FailsWhereTheListingOfACreV22Fails) {
   record.items = {{"_SW", 1, 0, 0, 0, 9}, {"_STAFF", 3, 4, 5, 6, 49}};
   record.scripts = {"", "", "", "", ""};
   ConvertContext run = convert_context();
-  expect_check_matches_listing(write_creature_iwd2(run, "GUARD", record), 0x62E);
+  const Bytes creature = write_creature_iwd2(run, "GUARD", record);
+  expect_check_matches_listing(creature, 0x62E);
+  // A page is named by its class (or domain) and level.
+  for (auto [field, name] : {std::pair<size_t, const char*>{0x3BA + 4 * (6 * 9 + 4), "wizard 5"},
+                             {0x5B2 + 4 * 8, "domain 9"}}) {
+    Bytes damaged = creature;
+    write_u32(damaged, field, 0x7FFFFFF0);
+    EXPECT_NE(check_failure(damaged).find(name), std::string::npos) << check_failure(damaged);
+  }
 }
 
 }  // namespace
