@@ -96,7 +96,7 @@ void rewrite_target_settings(RunContext& ctx) {
                             settings.name, directory.c_str());
     return;
   }
-  ctx.common.out.log_and_print(settings.message);
+  ctx.common.out.log_and_print("%s", settings.message);
   rewrite_settings_file(ctx, directory, settings.name, settings.backup_name, target_settings_line);
 }
 

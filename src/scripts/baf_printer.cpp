@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "common/bytes.h"
 #include "common/error.h"
@@ -217,8 +218,29 @@ std::string action_comment(ScriptGame& game, const IdsEntry& entry, const Action
   return text;
 }
 
+// Entries of one number tell apart by the strings their records hold: the
+// record read back from the call keeps only the strings the entry's
+// parameters take, and those must lead to the same entry, or the text
+// printed again would be another call. (A record whose strings fit none of
+// its entries can do that, and then cannot be written.)
+template <class Record>
+void check_reads_as_entry(ScriptGame& game, const Record& record, const IdsEntry& entry,
+                          const char* kind, std::vector<TypedArg> args) {
+  Record read = record;
+  set_values(read, values_by_parameter(entry.parameters, args));
+  const IdsEntry* again;
+  if constexpr (std::is_same_v<Record, Trigger>)
+    again = &resolve_trigger(game, read);
+  else
+    again = &resolve_action(game, read);
+  if (again != &entry)
+    throw Failure(format("%s %s (0x%x) holds strings that read back as another %s", kind,
+                         entry.symbol.c_str(), static_cast<uint32_t>(entry.number), kind));
+}
+
 std::string trigger_line(ScriptGame& game, const Trigger& t, bool comments,
                          const StrrefPrinter* strrefs, const IdsEntry& entry) {
+  check_reads_as_entry(game, t, entry, "trigger", trigger_arguments(t));
   std::string line = t.negated ? "!" : "";
   line += call_symbol(game, "TRIGGER", "trigger", entry);
   line += "(" + arguments_text(game, entry, trigger_arguments(t), strrefs) + ")";
@@ -230,6 +252,7 @@ std::string trigger_line(ScriptGame& game, const Trigger& t, bool comments,
 std::string action_line(ScriptGame& game, const Action& a, bool comments,
                         const StrrefPrinter* strrefs) {
   const IdsEntry& entry = resolve_action(game, a);
+  check_reads_as_entry(game, a, entry, "action", action_arguments(a));
   std::string line;
   bool override_actor = object_prints(game, a.actor);
   if (override_actor) line += "ActionOverride(" + object_source(game, a.actor) + ",";

@@ -246,6 +246,30 @@ TEST(BafParser, CompiledValuesTheFilesLackReadBackFromSource) {
   }
 }
 
+// Entries of one number told apart by their strings: a record whose strings
+// fit none of them (here a text only in the second string, which the string
+// form does not take) would print a call that reads back as the other entry.
+TEST(BafParser, StringsThatFitNoEntryOfTheirNumberAreRefused) {
+  const std::string junk =
+      "\"\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+      "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff"
+      "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\"";
+  auto clicked = [](const std::string& strings) {
+    return "SC\nCR\nCO\nTR\n16464 0 " + strings +
+           " OB\n0 0 0 0 0 0 0 8 0 0 0 0 \"\"OB\nTR\nCO\nRS\nRS\nCR\nSC\n";
+  };
+  for (bool has_subrace : {false, true}) {
+    SCOPED_TRACE(has_subrace);
+    Parser p(has_subrace);
+    EXPECT_EQ(failure_text([&] { RoundTrip(p, clicked("\"\" " + junk)); }),
+              "block 1: trigger Clicked (0x4050) holds strings that read back as another trigger");
+    // With the name in the first string the second is left out, and the
+    // call reads back as the same entry.
+    RoundTrip trip(p, clicked("\"Door1\" " + junk));
+    EXPECT_EQ(trip.source, "IF\n  Clicked(\"Door1\")\nTHEN\nEND\n\n");
+  }
+}
+
 TEST(BafParser, RecoverableMistakesAreReported) {
   struct Row {
     const char* text;

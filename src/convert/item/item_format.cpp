@@ -163,9 +163,14 @@ void rewrite_effect_table(ConvertContext& ctx, Bytes& data, const std::string& n
         2);
     container.set_u16(layout.first_own_effect, own.first);
     container.set_u16(layout.own_effect_count, own.count);
-    // A section after the table moves with its end.
-    if (!abilities.empty() && abilities_at >= old_end)
-      container.set_u32(layout.ability_offset, abilities_at - (old_end - old_begin) + table.size());
+    // A section after the table moves with its end, an empty one too: left
+    // where it was, it could point past the end of the shorter file. An
+    // empty one inside the old table stays within the new one.
+    const uint64_t new_end = old_begin + table.size();
+    if (abilities_at >= old_end)
+      container.set_u32(layout.ability_offset, abilities_at - old_end + new_end);
+    else if (abilities.empty() && abilities_at > new_end)
+      container.set_u32(layout.ability_offset, new_end);
   }
   data.replace(old_begin, old_end - old_begin, table);
 }

@@ -262,6 +262,19 @@ TEST_F(SpellEffectTranslationTest, AbilitiesAfterTheEffectTableMoveWithIt) {
   EXPECT_EQ(range(out, 0), std::make_pair(1, 1));
   EXPECT_EQ(opcodes(out, 0, 2), (std::vector<int>{12, 67}));
 
+  // An empty ability section at the end of the file moves too, and one
+  // inside the table stays within it, or the shorter file would not read.
+  FixtureSpell no_abilities;
+  no_abilities.casting_effects = {effect(1), effect(9), effect(9)};
+  Bytes empty = no_abilities.bytes();
+  for (size_t at : {empty.size(), header + 2 * 48 + 7}) {
+    SCOPED_TRACE(at);
+    write_u32(empty, 0x64, at);
+    Bytes moved = convert("SPWI105", empty);
+    ASSERT_EQ(moved.size(), empty.size() - 2 * 48);
+    EXPECT_EQ(read_u32(moved, 0x64), moved.size());
+  }
+
   // Abilities lying inside the effect table cannot keep their place.
   write_u32(bytes, 0x64, header);
   write_u16(bytes, header, 9);
