@@ -12,7 +12,8 @@
 // wrote (every file of both games that is new or changed after it), with the
 // same sizes, each written whole under no name and linked in. Run and floor
 // are alternated in pairs, each pair on a freshly generated copy of the
-// games, each run and floor a process of its own.
+// games, each run and floor a process of its own, started and measured by a
+// small launcher (bench/measured_run.h) so that the peak is the program's.
 //
 // Counters: `x_floor_wall` the run's wall time over the floor's, `x_floor_cpu`
 // the same in CPU time; `run_wall_s`, `run_user_s`, `run_sys_s` and the
@@ -96,6 +97,24 @@ Cost run_process(const std::vector<std::string>& argv, const std::string& direct
                              std::to_string(WEXITSTATUS(status)));
   auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return {wall, seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_maxrss};
+}
+
+// The same through `vexmoor_bench --measured`, so that the peak is the
+// program's own and not this process's (see measured_run.h).
+Cost run_measured(const std::vector<std::string>& argv, const std::string& directory,
+                  const std::string& input_file, const std::string& report) {
+  std::vector<std::string> launched = {self_folder() + "/vexmoor_bench", "--measured",
+                                       fs::absolute(report).string()};
+  launched.insert(launched.end(), argv.begin(), argv.end());
+  run_process(launched, directory, input_file);
+  std::ifstream in(report);
+  Cost cost;
+  int status = -1;
+  if (!(in >> cost.wall_seconds >> cost.user_seconds >> cost.system_seconds >>
+        cost.peak_rss_kb >> status) ||
+      status != 0)
+    throw std::runtime_error(argv[0] + " failed with status " + std::to_string(status));
+  return cost;
 }
 
 // The same under strace -f -c: the number of system calls it made.
@@ -215,14 +234,15 @@ void BM_CampaignConversion(benchmark::State& state) {
     Pair run_pair = generate(dir / "run", kind);
     std::vector<std::string> games = {run_pair.sample.source, run_pair.sample.target};
     Snapshot before = snapshot(games);
-    Cost run = run_process({program}, run_pair.sample.target, run_pair.answers);
+    Cost run = run_measured({program}, run_pair.sample.target, run_pair.answers, dir / "cost");
     Snapshot after = snapshot(games);
     const std::string floor_out = dir / "floor";
     bench::FloorPlan plan = floor_plan(run_pair, before, after, floor_out);
     bench::make_floor_folders(plan);
     const std::string plan_file = dir / "plan";
     bench::save_floor_plan(plan, plan_file);
-    Cost floor = run_process({floor_command, "--file-floor", plan_file}, dir.path(), "/dev/null");
+    Cost floor = run_measured({floor_command, "--file-floor", plan_file}, dir.path(), "/dev/null",
+                              dir / "cost");
 
     uint64_t written = 0;
     for (const bench::FloorFile& file : plan.writes) written += file.size;
@@ -259,7 +279,7 @@ void BM_CampaignConversion(benchmark::State& state) {
     state.counters["peak_rss_MB"] = run.peak_rss_kb / 1024.0;
     // What a process started the same way peaks at before it does anything.
     state.counters["start_rss_MB"] =
-        run_process({"/bin/true"}, dir.path(), "/dev/null").peak_rss_kb / 1024.0;
+        run_measured({"/bin/true"}, dir.path(), "/dev/null", dir / "cost").peak_rss_kb / 1024.0;
     state.counters["tables_MB"] = megabytes(tables);
     state.counters["peak_bound_MB"] = 2 * megabytes(tables) + 32;
     state.counters["written_MB"] = megabytes(written);

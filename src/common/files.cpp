@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -88,6 +89,31 @@ Bytes load_file(Output& out, const std::string& file_name) {
     out.log_and_print("ERROR: error loading [%s]\n", file_name.c_str());
     throw;
   }
+}
+
+bool file_holds(const std::string& file_name, std::string_view bytes) {
+  int descriptor = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return false;
+  struct Closer {
+    int descriptor;
+    ~Closer() { ::close(descriptor); }
+  } closer{descriptor};
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<uint64_t>(info.st_size) != bytes.size())
+    return false;
+  char buffer[65536];
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = ::read(descriptor, buffer, std::min(sizeof buffer, bytes.size() - done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || std::memcmp(buffer, bytes.data() + done, static_cast<size_t>(got)) != 0)
+      return false;
+    done += static_cast<size_t>(got);
+  }
+  // Nothing may follow: the file could have grown since its size was read.
+  ssize_t more = ::read(descriptor, buffer, 1);
+  return more == 0;
 }
 
 int64_t file_size(const std::string& file_name) {

@@ -27,6 +27,9 @@ namespace vexmoor {
 Bytes load_file(Output& out, const std::string& file_name);
 // Size in bytes of a regular file; 0 for anything else or on error.
 int64_t file_size(const std::string& file_name);
+// Whether the file exists and holds exactly `bytes` (false when it cannot
+// be read).
+bool file_holds(const std::string& file_name, std::string_view bytes);
 bool file_exists(const std::string& file_name);
 bool is_directory(const std::string& file_name);
 // Entry names in the order the system returns them, "." and ".." included;

@@ -19,9 +19,9 @@ void read_with_reader(ConvertContext& ctx, const std::string& name, const std::s
   // A file saved over one of the game's own keeps that file's spelling.
   const std::string type = to_upper_latin1(given_type);
   if (type == "CRE") {
-    describe_creature(bytes, name + ".CRE", nullptr);
+    check_creature(bytes, name + ".CRE");
   } else if (type == "ITM") {
-    describe_item(bytes, to_upper_latin1(name), nullptr);
+    check_item(bytes, to_upper_latin1(name));
   } else if (type == "SPL") {
     describe_spell(bytes, to_upper_latin1(name), nullptr);
   } else if (type == "BCS") {

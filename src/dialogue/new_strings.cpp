@@ -16,9 +16,16 @@ size_t StringSpecHash::operator()(const StringSpec& s) const {
 }
 
 int32_t NewStrings::queue_new_string(const StringSpec& spec) {
-  auto [it, inserted] = index_.try_emplace(spec, next_new_strref_);
-  if (!inserted) return it->second;
+  const size_t hash = StringSpecHash{}(spec);
+  uint32_t found = index_.find(hash, [&](uint32_t row) { return queue_[row].first == spec; });
+  if (found != RowIndex::kNone) return queue_[found].second;
   queue_.emplace_back(spec, next_new_strref_);
+  try {
+    index_.insert(hash, static_cast<uint32_t>(queue_.size() - 1));
+  } catch (...) {
+    queue_.pop_back();
+    throw;
+  }
   return next_new_strref_++;
 }
 

@@ -7,10 +7,10 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "common/row_index.h"
 #include "gamefiles/tlk.h"
 
 namespace vexmoor {
@@ -33,7 +33,7 @@ class NewStrings {
 
  private:
   std::vector<std::pair<StringSpec, int32_t>> queue_;
-  std::unordered_map<StringSpec, int32_t, StringSpecHash> index_;
+  RowIndex index_;  // over the queue, which alone holds the strings
   int32_t next_new_strref_ = 0;
 };
 

@@ -321,6 +321,12 @@ std::unique_ptr<Biff> load_biff(Common& common, const std::string& path) {
   }
 }
 
+void release_window(Biff& biff) {
+  biff.window = {};
+  biff.window_start = 0;
+  Bytes().swap(biff.window_room);
+}
+
 Bytes extract_file(Output& out, Biff& biff, int index) {
   bool valid = index >= 0 && static_cast<size_t>(index) < biff.files.size();
   const BiffFileEntry entry = valid ? biff.files[static_cast<size_t>(index)] : BiffFileEntry{};

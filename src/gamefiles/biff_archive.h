@@ -91,6 +91,10 @@ struct Biff {
   uint64_t window_start = 0;
 };
 
+// Gives back the memory of the archive's read-ahead window; the next small
+// read makes it again.
+void release_window(Biff& biff);
+
 // Opens and parses an archive ("unmarshal BIFF" / "unmarshal compressed
 // BIFF"). A failure is reported as "ERROR: BIFF [%s] cannot be loaded: %s\n"
 // and passed on.

@@ -204,6 +204,17 @@ Biff& open_archive(Common& common, Game& game, const std::string& archive_path) 
 
 namespace {
 
+void keep_window(Game& game, Biff& biff) {
+  std::vector<Biff*>& kept = game.windowed_archives;
+  if (!kept.empty() && kept.back() == &biff) return;
+  kept.erase(std::remove(kept.begin(), kept.end(), &biff), kept.end());
+  kept.push_back(&biff);
+  if (kept.size() > Game::kWindowedArchives) {
+    release_window(*kept.front());
+    kept.erase(kept.begin());
+  }
+}
+
 LoadedResource find_raw(Common& common, Game& game, std::string_view name,
                         std::string_view extension, Lookup lookup, NameOrigin origin) {
   std::string file = sv(name) + "." + sv(extension);
@@ -228,6 +239,7 @@ LoadedResource find_raw(Common& common, Game& game, std::string_view name,
     Bytes contents = entry->type_code == kTilesetType
                          ? extract_tileset(common.out, biff, entry->tileset_index() - 1)
                          : extract_file(common.out, biff, entry->file_index());
+    keep_window(game, biff);
     return {std::move(contents), game.directory + "/" + archive_path};
   }
 

@@ -41,6 +41,11 @@ struct Game {
   std::vector<std::string> override_paths;  // directory + "/override"
   // archive path as locate_in_biff gives it -> the open archive
   std::unordered_map<std::string, std::unique_ptr<Biff>> biff_cache;
+  // The archives read from last, most recent at the back: only these keep
+  // their read-ahead windows, so that a run with many open archives does not
+  // hold a window for each.
+  static constexpr size_t kWindowedArchives = 8;
+  std::vector<Biff*> windowed_archives;
   // archive path -> why it could not be opened; never tried again
   std::unordered_map<std::string, std::string> failed_archives;
   TlkTable dialog;

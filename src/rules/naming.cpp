@@ -168,23 +168,21 @@ std::string target_name(NamingState& naming, Output& out, GameVariant source_var
   std::string upper = to_upper_latin1(name);
   // An area and its tileset description share one name.
   std::string_view kind = type == "WED" ? std::string_view("ARE") : type;
-  if (auto found = naming.assigned_names.find(NamePairView{upper, kind});
-      found != naming.assigned_names.end())
-    return found->second;
+  if (std::optional<std::string_view> found = naming.assigned(upper, kind))
+    return std::string(*found);
 
   std::string chosen =
       candidate_name(naming, out, source_variant, target_variant, upper, kind);
-  if (naming.taken_names.find(NamePairView{chosen, kind}) != naming.taken_names.end()) {
+  if (naming.taken_by(chosen, kind)) {
     std::string alternative =
         format("_%X_%s", static_cast<unsigned>(naming.next_collision_number), upper.c_str())
             .substr(0, 8);
     ++naming.next_collision_number;
-    if (naming.taken_names.find(NamePairView{alternative, kind}) != naming.taken_names.end())
+    if (naming.taken_by(alternative, kind))
       throw Failure("collide!");
     chosen = std::move(alternative);
   }
-  naming.taken_names.emplace(NamePairKey{chosen, std::string(kind)}, upper);
-  naming.assigned_names.emplace(NamePairKey{std::move(upper), std::string(kind)}, chosen);
+  naming.assign(upper, kind, chosen);
   return chosen;
 }
 
@@ -364,6 +362,16 @@ bool listed_already(RulesContext& ctx, const std::string& path) {
   return ctx.target().folders.lists(path.substr(0, slash), std::string_view(path).substr(slash + 1));
 }
 
+// Writes the file, unless it holds these bytes already: a resource saved a
+// second time in a run (the batch steps convert some again) is mostly the
+// same, and reading it back costs far less than replacing it. True when the
+// file existed.
+bool write_unless_held(RulesContext& ctx, const std::string& path, std::string_view bytes) {
+  const bool listed = listed_already(ctx, path);
+  if (listed && !ctx.common.writes.in_memory() && file_holds(path, bytes)) return true;
+  return ctx.common.writes.write(path, bytes, Durability::Unsynced, listed);
+}
+
 }  // namespace
 
 void save_target_resource(RulesContext& ctx, const std::string& name, const std::string& type,
@@ -373,7 +381,7 @@ void save_target_resource(RulesContext& ctx, const std::string& name, const std:
   // synced; the replacing write alone keeps a stopped run from leaving half
   // a file.
   bool existed = ctx.common.timers.time_nested("saving files", [&] {
-    return ctx.common.writes.write(path, bytes, Durability::Unsynced, listed_already(ctx, path));
+    return write_unless_held(ctx, path, bytes);
   });
   note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
@@ -387,7 +395,7 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
   Bytes contents;
   writer(contents);
   bool existed = ctx.common.timers.time_nested("saving files", [&] {
-    return ctx.common.writes.write(path, contents, Durability::Unsynced, listed_already(ctx, path));
+    return write_unless_held(ctx, path, contents);
   });
   note_saved(ctx, path, existed, name, type);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());

@@ -198,6 +198,13 @@ size_t count_rule_lines(std::string_view text) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
+    // Most lines of an error file are prose: one whose first byte after the
+    // blanks (tabs among them) can begin no token or comment fails at once,
+    // and failing through the parser costs an exception per line.
+    const size_t first = line.find_first_not_of(" \t\f\r");
+    if (first == std::string_view::npos ||
+        std::string_view("~[]{}().,#!/").find(line[first]) == std::string_view::npos)
+      continue;
     try {
       FileContextGuard context(parse, "line");
       if (!parse_entries(parse, line).empty()) ++rules;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/row_index.h"
 #include "rules/game_tables.h"
 #include "rules/rule_table.h"
 
@@ -55,27 +56,33 @@ struct LinkRequest {
 };
 
 // Which Target names are taken, and what each Source resource became. The
-// type is the resource type, "WED" counting as "ARE".
-struct NamingState {
-  static constexpr size_t kExpectedNames = 65000;
-  NamingState() {
-    assigned_names.reserve(kExpectedNames);
-    taken_names.reserve(kExpectedNames);
-  }
+// type is the resource type, "WED" counting as "ARE". Each name is held once,
+// in one table of (upper Source name, type, Target name) rows found both ways.
+class NamingState {
+ public:
+  // The Target name of (upper Source name, type), or nullopt.
+  std::optional<std::string_view> assigned(std::string_view upper, std::string_view type) const;
+  // The upper Source name that took (Target name, type), or nullopt.
+  std::optional<std::string_view> taken_by(std::string_view target, std::string_view type) const;
+  // Records the pair's name; neither key may be known yet.
+  void assign(std::string_view upper, std::string_view type, std::string_view target);
 
-  NamePairMap<std::string> assigned_names;  // (upper Source name, type) -> Target name
-  NamePairMap<std::string> taken_names;     // (Target name, type) -> upper Source name
   int next_area_number = 0;
   int next_collision_number = 0;
+
+ private:
+  enum Field { kSource, kType, kTarget };
+  uint32_t find(Field name_field, std::string_view name, std::string_view type) const;
+
+  TextRows<3> names_;
+  RowIndex by_source_;  // (Source name, type)
+  RowIndex by_target_;  // (Target name, type)
 };
 
 // The Source resources to add to the Target index, each once, in the order
 // they were first asked for (so the index comes out the same every run).
 class LinkQueue {
  public:
-  static constexpr size_t kExpectedLinks = 32000;
-  LinkQueue() { seen_.reserve(kExpectedLinks); }
-
   // False when the triple was already queued.
   bool add(LinkRequest request);
   const std::vector<LinkRequest>& requests() const { return requests_; }
@@ -83,7 +90,7 @@ class LinkQueue {
 
  private:
   std::vector<LinkRequest> requests_;
-  std::unordered_set<std::string> seen_;
+  RowIndex index_;  // over requests_
 };
 
 // The run's record of Target names: one row per Source resource that the
@@ -111,15 +118,16 @@ class NameRecord {
   // whatever else it writes is not a conversion of it).
   void note_saved(const std::string& target_name, const std::string& type);
   // False when (Source name, type) has a row already.
-  bool add(NameRecordRow row);
+  bool add(const NameRecordRow& row);
 
-  const std::vector<NameRecordRow>& rows() const { return rows_; }
+  size_t size() const { return rows_.size(); }
+  NameRecordRow row(size_t index) const;
   // "SOURCE<TAB>TYPE<TAB>TARGET\n" per row.
   std::string text() const;
 
  private:
-  std::vector<NameRecordRow> rows_;
-  std::unordered_set<std::string> seen_;
+  TextRows<3> rows_;  // (Source name, type, Target name)
+  RowIndex index_;    // (Source name, type)
   std::vector<std::pair<std::string, std::string>> in_progress_;  // (Source name, type)
 };
 
@@ -152,6 +160,10 @@ struct RuleState {
 
   // Read on the first question about spell limits, then kept.
   std::optional<SpellLimits> spell_limits;
+  // The fixed header of the Target's creature template (IWD2's CHARBASE.CRE),
+  // read by the first creature written from it, then kept: the run never
+  // writes that file. Left empty while the template cannot be read.
+  std::optional<std::string> creature_template_header;
   // Whether the effects of items and spells patched in place have their
   // opcodes translated; decided on the first such effect, then kept.
   std::optional<bool> effect_opcodes_translated;

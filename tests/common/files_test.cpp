@@ -127,6 +127,30 @@ TEST(FileHelpers, SizesKindsAndListings) {
   EXPECT_TRUE(list_directory("nothing").empty());
 }
 
+TEST(FileHelpers, FileHoldsOnlyTheExactBytes) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  const std::string large(200000, 'x');
+  dir.write("f", "1234");
+  dir.write("empty", "");
+  dir.write("large", large);
+  dir.write("d/inside", "1234");
+  struct Case {
+    const char* file;
+    std::string bytes;
+    bool holds;
+  } cases[] = {
+      {"f", "1234", true},       {"f", "1235", false},      {"f", "123", false},
+      {"f", "12345", false},     {"empty", "", true},       {"empty", "1", false},
+      {"large", large, true},    {"large", large + "x", false},
+      {"missing", "", false},    {"d", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(file_holds(c.file, c.bytes), c.holds) << c.file;
+  std::string changed = large;
+  changed[150000] = 'y';  // past the first block read
+  EXPECT_FALSE(file_holds("large", changed));
+}
+
 TEST(FileHelpers, NameSplitting) {
   using Split = std::pair<std::string, std::string>;
   EXPECT_EQ(split_resource_name("AR0100.ARE"), Split("AR0100", "ARE"));

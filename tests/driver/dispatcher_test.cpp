@@ -4,6 +4,7 @@
 #include "driver/dispatcher.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <string>
@@ -477,6 +478,39 @@ TEST_F(DispatcherTest, RecordOfTargetNamesHoldsWhatEachConversionSaved) {
   ctx.convert_resource("SPWI101", "SPL");
   EXPECT_EQ(ctx.rules.name_record.text(),
             "AR0100\tARE\tFW0100\nSPLASH\tBAM\t_SPLASH\nBALDUR\tGAM\tBALDUR\n");
+}
+
+// A resource converted again with the same result keeps the file it had
+// (read back, not replaced); another result replaces it. Either way the
+// save is logged and recorded as before.
+TEST_F(DispatcherTest, ASecondSaveOfTheSameBytesLeavesTheFileAlone) {
+  load();
+  std::string contents = "area";
+  ctx.dispatcher.set_converter("ARE", [&](ConvertContext& run, const std::string& target_name,
+                                          const std::string&) {
+    save_target_resource(run.rules, target_name, "ARE", contents);
+  });
+  const std::string path = dir / "bg2/override/FW0100.ARE";
+  auto inode = [&] {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    return info.st_ino;
+  };
+  ctx.convert_resource("AR0100", "ARE");
+  const auto first = inode();
+  ctx.dispatcher.run_converter_directly("ARE", "FW0100", "AR0100");
+  EXPECT_EQ(inode(), first);
+  contents = "aree";  // the same size, other bytes
+  ctx.dispatcher.run_converter_directly("ARE", "FW0100", "AR0100");
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(testing::read_file(path), "aree");
+  const std::string said = console.str();
+  size_t saves = 0;
+  for (size_t at = said.find("FW0100.ARE] saved"); at != std::string::npos;
+       at = said.find("FW0100.ARE] saved", at + 1))
+    ++saves;
+  EXPECT_EQ(saves, 3u);
+  EXPECT_EQ(ctx.rules.name_record.text(), "AR0100\tARE\tFW0100\n");
 }
 
 TEST_F(DispatcherTest, ProgressLineFollowsTheCountedConversions) {

@@ -273,6 +273,40 @@ TEST_F(GameTest, FailedArchiveIsRememberedWithItsError) {
   EXPECT_TRUE(game.biff_cache.empty());
 }
 
+// Only the archives read from last keep their read-ahead windows; one whose
+// window was given back reads as before.
+TEST_F(GameTest, OnlyTheLastArchivesReadKeepTheirWindows) {
+  FixtureGame fixture;
+  const size_t archives = Game::kWindowedArchives + 2;
+  for (size_t i = 0; i < archives; ++i)
+    fixture.add_biff_file(format("data\\A%zu.bif", i), format("R%zu", i), "CRE",
+                          pattern_bytes(100, static_cast<int>(i)));
+  Game game = load(fixture);
+  auto windowed = [&] {
+    std::vector<size_t> held;
+    for (size_t i = 0; i < archives; ++i)
+      for (const auto& [path, biff] : game.biff_cache)
+        if (path.find(format("A%zu.bif", i)) != std::string::npos && !biff->window_room.empty())
+          held.push_back(i);
+    return held;
+  };
+  auto from = [&](size_t first) {
+    std::vector<size_t> held;
+    for (size_t i = first; i < archives; ++i) held.push_back(i);
+    return held;
+  };
+  for (size_t i = 0; i < archives; ++i)
+    load_resource(cc.common, game, format("R%zu", i), "CRE");
+  EXPECT_EQ(game.biff_cache.size(), archives);
+  EXPECT_EQ(windowed(), from(2));
+  // Read again, the oldest comes back and the next oldest gives way.
+  EXPECT_EQ(load_resource(cc.common, game, "R0", "CRE").contents, pattern_bytes(100, 0));
+  load_resource(cc.common, game, "R5", "CRE");
+  std::vector<size_t> expected = from(3);
+  expected.insert(expected.begin(), 0);
+  EXPECT_EQ(windowed(), expected);
+}
+
 TEST_F(GameTest, EncryptedTextFiles) {
   Bytes long_text = pattern_bytes(200, 9);
   FixtureGame fixture;

@@ -67,7 +67,7 @@ TEST(TargetName, CollisionsTakeNumberedNamesGlobalToTheRun) {
                       {"ABCDEFGH", "ITM", "_BCDEFGH"},  // names are taken per type
                       {"YBCDEFGH", "ITM", "_1_YBCDE"},
                   });
-  EXPECT_EQ(f.rules.naming.taken_names.at(NamePairKey{"_0_XBCDE", "CRE"}), "XBCDEFGH");
+  EXPECT_EQ(f.rules.naming.taken_by("_0_XBCDE", "CRE"), "XBCDEFGH");
 
   // The number is written in upper-case hexadecimal.
   f.rules.naming.next_collision_number = 10;

@@ -143,6 +143,11 @@ TEST(RuleLines, CountsTheLinesThatReadAsEntriesOnTheirOwn) {
       {"~k~ ~twelve~ ~v~\n", 0},
       {"\n// a comment\n\n", 0},
       {"~a~ [\n~b~ ]\n", 0},  // an entry split over lines is no line of its own
+      {" \f~a~ [ ~b~ ]\r\n", 1},
+      {"/* a */ ~a~ [ ~b~ ]\n", 1},
+      {"( ~a~ [ ~b~ ]\n", 0},
+      {"\t~a~ [ ~b~ ]\n", 1},
+      {"\t\v~a~ [ ~b~ ]\n", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(count_rule_lines(c.text), c.rules) << c.text;
 }

@@ -372,15 +372,29 @@ Bytes creature_item_entry(const CreatureItem& item) {
   return entry;
 }
 
+namespace {
+
+// Only the fixed header is kept: the template's own pages and tables would
+// lie under the ones written here.
+const Bytes& template_header(ConvertContext& ctx) {
+  std::optional<Bytes>& kept = ctx.rules.rules.creature_template_header;
+  if (!kept) {
+    Bytes charbase = load_target_resource(ctx.rules, "CHARBASE", "CRE");
+    if (charbase.size() < kCre22HeaderSize ||
+        std::string_view(charbase).substr(0, 8) != kSignature)
+      throw Failure("CHARBASE.CRE is not a CRE V2.2 file with its " +
+                    std::to_string(kCre22HeaderSize) + "-byte header");
+    charbase.resize(kCre22HeaderSize);
+    kept = std::move(charbase);
+  }
+  return *kept;
+}
+
+}  // namespace
+
 Bytes write_creature_iwd2(ConvertContext& ctx, const std::string& source_name,
                           const CreatureRecord& record) {
-  Bytes charbase = load_target_resource(ctx.rules, "CHARBASE", "CRE");
-  if (charbase.size() < kCre22HeaderSize || std::string_view(charbase).substr(0, 8) != kSignature)
-    throw Failure("CHARBASE.CRE is not a CRE V2.2 file with its " +
-                  std::to_string(kCre22HeaderSize) + "-byte header");
-  // Only the fixed header is kept: the template's own pages and tables
-  // would lie under the ones written here.
-  Bytes out = charbase.substr(0, kCre22HeaderSize);
+  Bytes out = template_header(ctx);
   {
     BytePatcher cre(out, source_name + ".CRE");
     write_header(ctx, cre, record);

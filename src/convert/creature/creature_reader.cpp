@@ -25,8 +25,11 @@ const char* const kCastingClasses[] = {"bard",   "cleric",   "druid", "paladin",
 
 class CreatureDump {
  public:
-  CreatureDump(std::string_view bytes, const std::string& what, ReaderNames* names)
-      : names_(names), bytes_(bytes), cre_(bytes_, what) {}
+  // Without `listing` every field is read (and so checked) as for the
+  // listing, and nothing is formatted.
+  CreatureDump(std::string_view bytes, const std::string& what, ReaderNames* names,
+               bool listing = true)
+      : names_(names), listing_(listing), bytes_(bytes), cre_(bytes_, what) {}
 
   std::string run() {
     std::string signature = cre_.holds(0, 8) ? std::string(cre_.bytes(0, 8)) : "";
@@ -41,7 +44,16 @@ class CreatureDump {
   }
 
  private:
-  void line(const std::string& text) { out_ += text + "\n"; }
+  void line(const std::string& text) {
+    if (!listing_) return;
+    out_ += text;
+    out_ += '\n';
+  }
+  // The text of a listing line's part, or nothing when no listing is made.
+  template <class... Args>
+  std::string listed(const char* pattern, Args... args) {
+    return listing_ ? format(pattern, args...) : std::string();
+  }
 
   std::string symbol(const std::string& file, int64_t value) {
     const IdsEntry* entry = names_ ? names_->find({file.c_str()}, value) : nullptr;
@@ -50,23 +62,23 @@ class CreatureDump {
   std::string text(int32_t strref) {
     if (strref < 0) return "-1";
     if (names_ == nullptr) return std::to_string(strref);
-    return format("%d %s", strref, describe_strref_one_line(names_->game.dialog, strref).c_str());
+    return listed("%d %s", strref, describe_strref_one_line(names_->game.dialog, strref).c_str());
   }
   std::string identifier(const char* label, const std::string& file, size_t offset) {
-    return format("%s %u%s", label, cre_.u8(offset), symbol(file, cre_.u8(offset)).c_str());
+    return listed("%s %u%s", label, cre_.u8(offset), symbol(file, cre_.u8(offset)).c_str());
   }
 
   void common_header(size_t colours, size_t portraits) {
-    line(format("%s (%zu bytes)", std::string(cre_.bytes(0, 8)).c_str(), cre_.size()));
+    line(listed("%s (%zu bytes)", std::string(cre_.bytes(0, 8)).c_str(), cre_.size()));
     line("name: " + text(cre_.i32(0x08)));
     line("short name: " + text(cre_.i32(0x0C)));
-    line(format("experience value: %u  experience: %u  gold: %u  status: 0x%08X", cre_.u32(0x14),
+    line(listed("experience value: %u  experience: %u  gold: %u  status: 0x%08X", cre_.u32(0x14),
                 cre_.u32(0x18), cre_.u32(0x1C), cre_.u32(0x20)));
-    line(format("hit points: %d / %d  armour class: %d", cre_.i16(0x24), cre_.i16(0x26),
+    line(listed("hit points: %d / %d  armour class: %d", cre_.i16(0x24), cre_.i16(0x26),
                 cre_.i16(0x46)));
-    line(format("animation: 0x%04X%s", cre_.u16(0x28), symbol("ANIMATE", cre_.u16(0x28)).c_str()));
+    line(listed("animation: 0x%04X%s", cre_.u16(0x28), symbol("ANIMATE", cre_.u16(0x28)).c_str()));
     std::string colour_text = "colours:";
-    for (size_t i = 0; i < 7; ++i) colour_text += format(" %u", cre_.u8(colours + i));
+    for (size_t i = 0; i < 7; ++i) colour_text += listed(" %u", cre_.u8(colours + i));
     line(colour_text);
     line("portraits: small [" + cre_.resref_at(portraits) + "] large [" +
          cre_.resref_at(portraits + 8) + "]");
@@ -75,20 +87,20 @@ class CreatureDump {
   void abilities(size_t strength, size_t rest) {
     std::string t = "abilities:";
     for (size_t i = 0; i < 6; ++i)
-      t += format(" %s %u", kAbilities[i], cre_.u8(i == 0 ? strength : rest + i - 1));
+      t += listed(" %s %u", kAbilities[i], cre_.u8(i == 0 ? strength : rest + i - 1));
     line(t);
   }
 
   void resistances(size_t first, size_t count) {
     std::string t = "resistances:";
-    for (size_t i = 0; i < count; ++i) t += format(" %s %d", kResistances[i], cre_.i8(first + i));
+    for (size_t i = 0; i < count; ++i) t += listed(" %s %d", kResistances[i], cre_.i8(first + i));
     line(t);
   }
 
   void scripts(const std::vector<std::pair<const char*, size_t>>& fields) {
     std::string t = "scripts:";
     for (const auto& [label, offset] : fields)
-      t += format(" %s [%s]", label, cre_.resref_at(offset).c_str());
+      t += listed(" %s [%s]", label, cre_.resref_at(offset).c_str());
     line(t);
   }
 
@@ -96,7 +108,7 @@ class CreatureDump {
     line("sounds:");
     for (size_t i = 0; i < count; ++i) {
       int32_t strref = cre_.i32(first + 4 * i);
-      if (strref >= 0) line(format("  slot %zu: %s", i, text(strref).c_str()));
+      if (strref >= 0) line(listed("  slot %zu: %s", i, text(strref).c_str()));
     }
   }
 
@@ -106,24 +118,24 @@ class CreatureDump {
     uint32_t first = cre_.u32(items_offset);
     uint32_t count = cre_.u32(count_field);
     cre_.check_section("items", first, count, 20);
-    line(format("items: %u", count));
+    line(listed("items: %u", count));
     for (size_t slot = 0; slot < slots; ++slot) {
       uint16_t index = cre_.u16(table + 2 * slot);
       if (index >= count) continue;
       BytePatcher item = cre_.sub(first + 20 * size_t{index}, 20);
-      line(format("  slot %zu: [%s] charges %u/%u/%u flags 0x%X", slot, item.resref_at(0).c_str(),
+      line(listed("  slot %zu: [%s] charges %u/%u/%u flags 0x%X", slot, item.resref_at(0).c_str(),
                   item.u16(0x0A), item.u16(0x0C), item.u16(0x0E), item.u32(0x10)));
     }
-    line(format("selected weapon: %u  ability: %u", cre_.u16(table + 2 * slots),
+    line(listed("selected weapon: %u  ability: %u", cre_.u16(table + 2 * slots),
                 cre_.u16(table + 2 * slots + 2)));
   }
 
   void dump_v10() {
     common_header(0x2C, 0x34);
-    line(format("levels: %u %u %u", cre_.u8(0x234), cre_.u8(0x235), cre_.u8(0x236)));
+    line(listed("levels: %u %u %u", cre_.u8(0x234), cre_.u8(0x235), cre_.u8(0x236)));
     abilities(0x238, 0x23A);
     resistances(0x59, 11);
-    line(format("kit: 0x%08X", cre_.u32(0x244)));
+    line(listed("kit: 0x%08X", cre_.u32(0x244)));
     line(identifier("ea", "EA", 0x270) + "  " + identifier("general", "GENERAL", 0x271) + "  " +
          identifier("race", "RACE", 0x272) + "  " + identifier("class", "CLASS", 0x273));
     line(identifier("specific", "SPECIFIC", 0x274) + "  " + identifier("gender", "GENDER", 0x275) +
@@ -144,42 +156,46 @@ class CreatureDump {
   void page(const std::string& label, size_t offset_field, size_t count_field) {
     std::string entries;
     cre_.for_each(label, offset_field, count_field, 16, [&](BytePatcher& entry, size_t) {
-      entries += format(" %u x%u/%u", entry.u32(0), entry.u32(4), entry.u32(8));
+      entries += listed(" %u x%u/%u", entry.u32(0), entry.u32(4), entry.u32(8));
     });
     uint32_t trailer = cre_.u32(offset_field) + 16 * cre_.u32(count_field);
     cre_.check_section(label + " trailer", trailer, 1, 8);
     if (entries.empty() && cre_.u32(trailer) == 0) return;
-    line(format("  %s:%s (slots %u, free %u)", label.c_str(), entries.c_str(), cre_.u32(trailer),
+    line(listed("  %s:%s (slots %u, free %u)", label.c_str(), entries.c_str(), cre_.u32(trailer),
                 cre_.u32(trailer + 4)));
   }
 
+  // A spell level (1 to 9) as its digit: the pages' names are made for
+  // every creature read, and only a failure shows them.
+  static char digit(size_t level) { return static_cast<char>('0' + level); }
+
   void dump_v22() {
     common_header(0x2C, 0x34);
-    std::string levels = format("levels: total %u", cre_.u8(0x8A));
+    std::string levels = listed("levels: total %u", cre_.u8(0x8A));
     for (size_t c = 0; c < 11; ++c)
-      if (cre_.u8(0x8B + c)) levels += format(", %s %u", kIwd2Classes[c], cre_.u8(0x8B + c));
+      if (cre_.u8(0x8B + c)) levels += listed(", %s %u", kIwd2Classes[c], cre_.u8(0x8B + c));
     line(levels);
-    std::string mask = format("class mask: 0x%04X", cre_.u16(0x3B6));
+    std::string mask = listed("class mask: 0x%04X", cre_.u16(0x3B6));
     for (size_t c = 0; c < 11; ++c)
       if (cre_.u16(0x3B6) & (1u << c)) mask += std::string(" ") + kIwd2Classes[c];
     line(mask);
-    line(format("challenge rating: %u  subrace: %u  kit: 0x%08X", cre_.u8(0x25A), cre_.u8(0x263),
+    line(listed("challenge rating: %u  subrace: %u  kit: 0x%08X", cre_.u8(0x25A), cre_.u8(0x263),
                 cre_.u32(0x270)));
     abilities(0x266, 0x267);
-    line(format("saves: fortitude %d reflex %d will %d", cre_.i8(0x52), cre_.i8(0x53),
+    line(listed("saves: fortitude %d reflex %d will %d", cre_.i8(0x52), cre_.i8(0x53),
                 cre_.i8(0x54)));
     resistances(0x55, 11);
-    line(format("extra resistance: %d", cre_.i8(0x60)));
+    line(listed("extra resistance: %d", cre_.i8(0x60)));
     std::string feats = "feats:";
     for (size_t f = 0; f < 96; ++f)
-      if (cre_.u32(0x1C0 + 4 * (f / 32)) & (1u << (f % 32))) feats += format(" %zu", f);
+      if (cre_.u32(0x1C0 + 4 * (f / 32)) & (1u << (f % 32))) feats += listed(" %zu", f);
     line(feats);
     std::string ranks = "feat ranks (0x1D8-0x1F1):";
-    for (size_t i = 0x1D8; i <= 0x1F1; ++i) ranks += format(" %u", cre_.u8(i));
+    for (size_t i = 0x1D8; i <= 0x1F1; ++i) ranks += listed(" %u", cre_.u8(i));
     line(ranks);
     std::string skills = "skills:";
     for (size_t s = 0; s < 16; ++s)
-      if (cre_.u8(0x218 + s)) skills += format(" %zu=%u", s, cre_.u8(0x218 + s));
+      if (cre_.u8(0x218 + s)) skills += listed(" %zu=%u", s, cre_.u8(0x218 + s));
     line(skills);
     line(identifier("ea", "EA", 0x384) + "  " + identifier("general", "GENERAL", 0x385) + "  " +
          identifier("race", "RACE", 0x386) + "  " + identifier("class", "CLASS", 0x387));
@@ -193,19 +209,22 @@ class CreatureDump {
     for (size_t c = 0; c < 7; ++c)
       for (size_t level = 1; level <= 9; ++level) {
         size_t index = c * 9 + level - 1;
-        page(format("%s %zu", kCastingClasses[c], level), 0x3BA + 4 * index, 0x4B6 + 4 * index);
+        page(std::string(kCastingClasses[c]) + ' ' + digit(level), 0x3BA + 4 * index,
+             0x4B6 + 4 * index);
       }
     for (size_t level = 1; level <= 9; ++level)
-      page(format("domain %zu", level), 0x5B2 + 4 * (level - 1), 0x5D6 + 4 * (level - 1));
+      page(std::string("domain ") + digit(level), 0x5B2 + 4 * (level - 1),
+           0x5D6 + 4 * (level - 1));
     page("innate", 0x5FA, 0x5FE);
     page("songs", 0x602, 0x606);
     page("shapes", 0x60A, 0x60E);
     items(0x612, 50, 0x616, 0x61A);
-    line(format("effects: %u at 0x%X", cre_.u32(0x622), cre_.u32(0x61E)));
+    line(listed("effects: %u at 0x%X", cre_.u32(0x622), cre_.u32(0x61E)));
     sounds(0xAC, 64);
   }
 
   ReaderNames* names_;
+  bool listing_;
   // A copy: the listing walks it through a patcher, which needs a mutable buffer.
   Bytes bytes_;
   BytePatcher cre_;
@@ -216,6 +235,10 @@ class CreatureDump {
 
 std::string describe_creature(std::string_view bytes, const std::string& what, ReaderNames* names) {
   return CreatureDump(bytes, what, names).run();
+}
+
+void check_creature(std::string_view bytes, const std::string& what) {
+  CreatureDump(bytes, what, nullptr, false).run();
 }
 
 }  // namespace vexmoor

@@ -17,5 +17,8 @@ namespace vexmoor {
 // their symbols and strrefs their texts when `names` is given. Fails with
 // "<what>: not a CRE V1.0 or V2.2 file" or with the table that does not fit.
 std::string describe_creature(std::string_view bytes, const std::string& what, ReaderNames* names);
+// Reads the creature as describe_creature does and fails as it would,
+// without making the listing.
+void check_creature(std::string_view bytes, const std::string& what);
 
 }  // namespace vexmoor

@@ -284,7 +284,7 @@ void check_embedded_creatures(std::string_view bytes, const std::string& what) {
                     game.check_section(creature, offset, 1, size);
                     if (game.bytes(offset, 8) != kCreatureSignature)
                       throw Failure(what + ": " + creature + " is not a CRE V2.2 file");
-                    describe_creature(game.bytes(offset, size), what + " " + creature, nullptr);
+                    check_creature(game.bytes(offset, size), what + " " + creature);
                   });
   }
 }

@@ -51,11 +51,17 @@ const char* ability_type_name(uint8_t type) {
   }
 }
 
-void list_item(Listing& l, const std::string& name, std::string_view data) {
-  const std::string signature(data.substr(0, 8));
+// What the listing shows is read here, and only here can it fail.
+ItemRecord read_listed_item(const std::string& name, std::string_view data) {
+  const std::string_view signature = data.substr(0, 8);
   if (signature != kItemSignatureV1 && signature != kItemSignatureV2)
     throw Failure(name + ".ITM: not an ITM V1 or V2.0 file");
-  ItemRecord item = read_item(data, name + ".ITM");
+  return read_item(data, name + ".ITM");
+}
+
+void list_item(Listing& l, const std::string& name, std::string_view data) {
+  const std::string signature(data.substr(0, 8));
+  ItemRecord item = read_listed_item(name, data);
   l.field("signature", signature);
   l.strref("unidentified_name", item.unidentified_name);
   l.strref("identified_name", item.identified_name);
@@ -132,6 +138,10 @@ std::string describe_item(std::string_view bytes, const std::string& name, Reade
   Listing listing{names, {}};
   list_item(listing, name, bytes);
   return listing.text;
+}
+
+void check_item(std::string_view bytes, const std::string& name) {
+  read_listed_item(name, bytes);
 }
 
 std::string describe_spell(std::string_view bytes, const std::string& name, ReaderNames* names) {

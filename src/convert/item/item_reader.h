@@ -18,6 +18,9 @@ namespace vexmoor {
 // The listing of item NAME (upper case, without extension). Fails with
 // "NAME.ITM: not an ITM V1 or V2.0 file" or with the table that does not fit.
 std::string describe_item(std::string_view bytes, const std::string& name, ReaderNames* names);
+// Reads the item as describe_item does and fails as it would, without
+// making the listing.
+void check_item(std::string_view bytes, const std::string& name);
 // The listing of spell NAME. Fails with "NAME.SPL: not an SPL V1 file",
 // "NAME.SPL: SPL is too small" or with the table that does not fit.
 std::string describe_spell(std::string_view bytes, const std::string& name, ReaderNames* names);
