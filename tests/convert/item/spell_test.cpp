@@ -155,7 +155,7 @@ TEST_F(SpellTest, WithoutTheOpcodeFilesOpcodesAreKeptAndOneLineSaysSo) {
 }
 
 // Opcode files on both sides: every effect goes through the opcode map.
-class SpellEffectTranslationTest : public TwoGameRunTest {
+class SpellEffectTranslationTest : public SpellTest {
  protected:
   void SetUp() override {
     source.add_override("SRCOP.IDS",
@@ -164,26 +164,7 @@ class SpellEffectTranslationTest : public TwoGameRunTest {
     target.add_override("TARGOP.IDS",
                         "IDS V1.0\n12 Damage\n139 Display_string\n67 Summon_creature\n"
                         "174 Play_sound\n");
-    source.add_string("<NO TEXT>");
-    hello = source.add_string("Hello");
-    load();
-    ctx.rules.rule_table.add_rule("WOLF", "CRE", "AS_CRE");
-    first_new = static_cast<int32_t>(ctx.games.target.dialog.size());
-  }
-
-  Bytes convert(const std::string& name, const Bytes& bytes) {
-    dir.write("bg1/override/" + name + ".SPL", bytes);
-    ctx.games.source.folders.clear();  // written behind the cached listing
-    std::string target = ctx.convert_resource(name, "SPL");
-    return dir.read("bg2/override/" + target + ".SPL");
-  }
-
-  FixtureEffect effect(uint16_t opcode) {
-    FixtureEffect e;
-    e.opcode = opcode;
-    e.parameter1 = hello;
-    e.resource = "WOLF";
-    return e;
+    SpellTest::SetUp();
   }
 
   // The opcodes of `count` effects of the table from index `first`.
@@ -199,8 +180,6 @@ class SpellEffectTranslationTest : public TwoGameRunTest {
     size_t at = read_u32(spell, 0x64) + 40 * index;
     return {read_u16(spell, at + 0x20), read_u16(spell, at + 0x1E)};
   }
-
-  int32_t hello = 0, first_new = 0;
 };
 
 TEST_F(SpellEffectTranslationTest, EachEffectIsTranslatedOnceAndKeepsItsPlace) {
