@@ -13,15 +13,7 @@ namespace {
 using testing::ScopedCwd;
 using testing::TempDir;
 
-// Every file below the folder, as relative path -> bytes.
-std::map<std::string, std::string> files_below(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    if (entry.is_regular_file())
-      files[std::filesystem::relative(entry.path(), folder).string()] =
-          testing::read_file(entry.path().string());
-  return files;
-}
+using testing::files_below;
 
 TEST(WriteLayer, OnDiskEveryCallActsOnTheFileSystem) {
   TempDir dir;

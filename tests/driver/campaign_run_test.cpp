@@ -44,15 +44,7 @@ std::string extension(const std::string& file) {
   return ext.empty() ? "" : ext.substr(1);
 }
 
-// file name -> bytes of every file below `dir`.
-std::map<std::string, std::string> files_below(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(dir)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(dir))
-    if (entry.is_regular_file())
-      files[fs::relative(entry.path(), dir).string()] = testing::read_file(entry.path().string());
-  return files;
-}
+using testing::files_below;
 
 // The files added, removed or changed from `before` to `after`.
 std::vector<std::string> changed_files(const std::map<std::string, std::string>& before,

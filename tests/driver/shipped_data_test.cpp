@@ -217,13 +217,7 @@ std::vector<std::string> opcode_reports(const std::string& target) {
 
 // Every file below the folder but the program's own, by relative path.
 std::map<std::string, std::string> game_files(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    std::string relative = fs::relative(entry.path(), folder).string();
-    if (relative.rfind("vexmoor", 0) == 0 || !entry.is_regular_file()) continue;
-    files[relative] = read_file(entry.path().string());
-  }
-  return files;
+  return testing::files_below(folder, "vexmoor");
 }
 
 int run_in(const std::string& folder, const std::vector<std::string>& args,

@@ -44,6 +44,18 @@ std::string read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::map<std::string, std::string> files_below(const std::string& folder,
+                                               std::string_view except) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(folder)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string relative = std::filesystem::relative(entry.path(), folder).string();
+    if (!entry.is_regular_file() || (!except.empty() && relative.starts_with(except))) continue;
+    files[relative] = read_file(entry.path().string());
+  }
+  return files;
+}
+
 void write_file_with_parents(const std::string& path, std::string_view bytes) {
   std::filesystem::path p(path);
   if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -53,5 +54,10 @@ struct CapturedCommon {
 
 std::string read_file(const std::string& path);
 void write_file_with_parents(const std::string& path, std::string_view bytes);
+
+// Relative path -> bytes of every regular file below `folder` (none when it
+// does not exist), leaving out the paths that begin with `except` when given.
+std::map<std::string, std::string> files_below(const std::string& folder,
+                                               std::string_view except = {});
 
 }  // namespace vexmoor::testing
