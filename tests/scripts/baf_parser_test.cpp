@@ -387,12 +387,19 @@ TEST(BafParser, EveryCutOrCorruptedCopyParsesOrFailsCleanly) {
   const std::string source =
       "IF OR(2) See(NearestEnemyOf(Myself)) !Global(\"Met\",\"GLOBAL\",3) THEN RESPONSE #70 "
       "ActionOverride(Player2,Attack([ENEMY.HUMANOID])) /* c */ JumpToPoint([10.20]) END";
+  // What was read compiles to text whose source form reads back to it.
   auto attempt = [](std::string_view text) {
     Parser p;
+    std::string compiled;
     try {
-      parse_baf_script(p.game, p.c.common.parse, text);
+      compiled = print_bcs(false, parse_baf_script(p.game, p.c.common.parse, text));
     } catch (const Failure&) {
+      return;
     }
+    std::string source;
+    print_baf(p.game, source, parse_bcs(p.c.common.parse, compiled), false);
+    EXPECT_EQ(print_bcs(false, parse_baf_script(p.game, p.c.common.parse, source)), compiled)
+        << text;
   };
   for (size_t n = 0; n <= source.size(); ++n) attempt(source.substr(0, n));
   for (size_t i = 0; i < source.size(); ++i) {

@@ -152,13 +152,17 @@ TEST(Bcs, ErrorsAreReportedAndFail) {
             "\n[TEST.BCS] LEXER ERROR at line 3 column 3-4\nNear Text: CX\n\tinvalid keyword [CX]\n");
 }
 
+// What was read writes out as text that reads back to the same script.
 TEST(Bcs, EveryCutOrCorruptedCopyParsesOrFailsCleanly) {
   auto attempt = [](std::string_view text) {
     CapturedCommon c;
+    std::string written;
     try {
-      parse(c, text);
+      written = print_bcs(false, parse(c, text));
     } catch (const Failure&) {
+      return;
     }
+    EXPECT_EQ(print_bcs(false, parse(c, written)), written) << text;
   };
   for (size_t n = 0; n <= kScript.size(); ++n) attempt(kScript.substr(0, n));
   for (size_t i = 0; i < kScript.size(); ++i) {
