@@ -117,8 +117,10 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
 
 // The games' folders are listed once and trusted (gamefiles/folder_lookup.h):
 // after the steps that copy, install and delete files by paths of their own,
-// the listings are read again.
+// the listings are read again. A listing read while files wait to be written
+// would miss them, so they are written first.
 void forget_folder_listings(RunContext& ctx) {
+  ctx.common.writes.wait_for_writes();
   ctx.games.source.folders.clear();
   ctx.games.target.folders.clear();
 }
