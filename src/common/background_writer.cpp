@@ -108,6 +108,11 @@ std::optional<Bytes> BackgroundWriter::held(const std::string& key) const {
   return *found->second.bytes;
 }
 
+bool BackgroundWriter::holds(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return held_.count(key) != 0;
+}
+
 void BackgroundWriter::wait() {
   std::unique_lock<std::mutex> lock(mutex_);
   wake_writer();

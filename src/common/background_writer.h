@@ -80,6 +80,7 @@ class BackgroundWriter {
   void append(const std::string& path, std::string_view text);
   // The bytes handed over for the key and not yet written, if any.
   std::optional<Bytes> held(const std::string& key) const;
+  bool holds(const std::string& key) const;
   // Whether any file is waiting to be written (cheap: no lock).
   bool holds_files() const { return held_files_.load(std::memory_order_acquire) != 0; }
   // Waits until everything handed over is written. Fails with the first

@@ -91,7 +91,8 @@ const WriteLayer::Entry* WriteLayer::entry_of(std::string_view path) const {
 }
 
 WriteLayer::Held WriteLayer::held(std::string_view path) const {
-  if (held_for_writing(path)) return Held::Written;
+  if (background_ && background_->holds_files() && background_->holds(key_of(path)))
+    return Held::Written;
   const Entry* entry = entry_of(path);
   if (!entry) return Held::Nothing;
   return entry->removed ? Held::Removed : Held::Written;

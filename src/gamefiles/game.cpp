@@ -223,7 +223,7 @@ LoadedResource find_raw(Common& common, Game& game, std::string_view name,
   if (plain) {
     for (const std::string& folder : game.override_paths)
       if (std::optional<FoundFile> found = find_in_folder(common.writes, game, folder, file))
-        return {found->held ? std::move(*found->held) : common.writes.load(common.out, found->path),
+        return {found->held ? std::move(*found->held) : load_file(common.out, found->path),
                 found->path};
   }
 
