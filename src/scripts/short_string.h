@@ -53,7 +53,7 @@ class ShortString {
   ShortString& assign(std::string_view text) {
     if (text.size() <= kInline && !on_heap()) {
       // memmove: the text may lie inside this one.
-      std::memmove(bytes_, text.data(), text.size());
+      copy_bytes(bytes_, text.data(), text.size());
       set_inline_size(text.size());
       return *this;
     }
@@ -66,8 +66,8 @@ class ShortString {
     if (size <= kInline && !on_heap()) {
       // Through a copy: either text may lie inside this one.
       char joined[kInline];
-      std::memcpy(joined, first.data(), first.size());
-      std::memcpy(joined + first.size(), second.data(), second.size());
+      copy_bytes(joined, first.data(), first.size());
+      copy_bytes(joined + first.size(), second.data(), second.size());
       std::memcpy(bytes_, joined, size);
       set_inline_size(size);
       return *this;
@@ -123,10 +123,14 @@ class ShortString {
     bytes_[kInline] = static_cast<char>(kInline - size);
   }
   [[noreturn]] static void too_long();
+  // memmove of `size` bytes; an empty view may have no data at all.
+  static void copy_bytes(char* to, const char* from, size_t size) {
+    if (size > 0) std::memmove(to, from, size);
+  }
   // Only on a new or emptied string.
   void init(std::string_view text) {
     if (text.size() <= kInline) {
-      std::memcpy(bytes_, text.data(), text.size());
+      copy_bytes(bytes_, text.data(), text.size());
       set_inline_size(text.size());
       return;
     }
