@@ -166,11 +166,10 @@ class TypedValues {
     return n < string_count_ ? strings_[n] : std::string_view();
   }
 
-  // Read only below their counts, so left unset.
-  std::array<int32_t, 3> integers_;
-  std::array<std::string_view, 4> strings_;
+  std::array<int32_t, 3> integers_{};
+  std::array<std::string_view, 4> strings_{};
   Point point_;
-  std::array<ObjectSpec*, 2> objects_;
+  std::array<ObjectSpec*, 2> objects_{};
   ObjectSpec& dropped_;
   size_t integer_count_ = 0;
   size_t string_count_ = 0;
@@ -246,10 +245,7 @@ class BafParser {
     return parse_;
   }
 
-  // Inlined at every use: as one function called per token, the call and
-  // the registers both sides save around it cost about a tenth of the
-  // parse, and each use learns its own branches.
-  [[gnu::always_inline]] void advance() { lexer_.next(token_); }
+  void advance() { lexer_.next(token_); }
   bool at(BafToken kind) const { return token_.kind == kind; }
 
   [[noreturn]] void syntax_error(const char* expected) {
