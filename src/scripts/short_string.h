@@ -52,7 +52,7 @@ class ShortString {
 
   ShortString& assign(std::string_view text) {
     if (text.size() <= kInline && !on_heap()) {
-      // memmove: the text may lie inside this one.
+      // The text may lie inside this one.
       copy_bytes(bytes_, text.data(), text.size());
       set_inline_size(text.size());
       return *this;
@@ -66,8 +66,8 @@ class ShortString {
     if (size <= kInline && !on_heap()) {
       // Through a copy: either text may lie inside this one.
       char joined[kInline];
-      copy_bytes(joined, first.data(), first.size());
-      copy_bytes(joined + first.size(), second.data(), second.size());
+      if (!first.empty()) std::memcpy(joined, first.data(), first.size());
+      if (!second.empty()) std::memcpy(joined + first.size(), second.data(), second.size());
       std::memcpy(bytes_, joined, size);
       set_inline_size(size);
       return *this;
@@ -123,9 +123,27 @@ class ShortString {
     bytes_[kInline] = static_cast<char>(kInline - size);
   }
   [[noreturn]] static void too_long();
-  // memmove of `size` bytes; an empty view may have no data at all.
+  // Copies `size` bytes, at most kInline, by two loads that overlap where
+  // the size is not a power of two and that both come before the stores,
+  // so the bytes may overlap `to`; no call to memmove for a few bytes, and
+  // none at all for an empty view, which may have no data.
   static void copy_bytes(char* to, const char* from, size_t size) {
-    if (size > 0) std::memmove(to, from, size);
+    auto copy = [&](auto word) {
+      decltype(word) head, tail;
+      std::memcpy(&head, from, sizeof head);
+      std::memcpy(&tail, from + size - sizeof tail, sizeof tail);
+      std::memcpy(to, &head, sizeof head);
+      std::memcpy(to + size - sizeof tail, &tail, sizeof tail);
+    };
+    if (size >= 8) {
+      copy(uint64_t{});
+    } else if (size >= 4) {
+      copy(uint32_t{});
+    } else if (size >= 2) {
+      copy(uint16_t{});
+    } else if (size == 1) {
+      to[0] = from[0];
+    }
   }
   // Only on a new or emptied string.
   void init(std::string_view text) {
