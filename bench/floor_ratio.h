@@ -14,12 +14,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vexmoor::bench {
 
-// Bytes allocated with operator new while counting was on and not yet freed.
-size_t live_heap_bytes();
+// The bytes allocated with operator new while counting was on, less those
+// freed while it was on (as the allocator sizes its blocks): the difference
+// across a piece of work is what that work left on the heap.
+int64_t live_heap_bytes();
 // Counting is on for the life of one of these.
 struct HeapCounting {
   HeapCounting();

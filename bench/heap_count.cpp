@@ -1,8 +1,15 @@
 // The allocation functions of the bench binary, counting the bytes held
-// while counting is on. Each block carries its size in front, and whether it
-// was counted, so the count stays exact for every form of delete; with
-// counting off an allocation costs what malloc costs.
+// while counting is on. The count is of the allocator's own block sizes
+// (malloc_usable_size), so a block carries nothing of the count: with
+// counting off an allocation costs what the program's own costs, and lands
+// in the same size class (a header in front of each block moved a list of
+// three script actions from the allocator's fast sizes into its slow ones).
+// What counting measures is the difference of the count across the work
+// counted: blocks allocated and freed within it cancel out.
+#include <malloc.h>
+
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -10,32 +17,28 @@
 
 namespace {
 
-std::atomic<size_t> g_live{0};
+std::atomic<int64_t> g_live{0};
 std::atomic<bool> g_counting{false};
-constexpr size_t kHeader = alignof(std::max_align_t);
-constexpr size_t kCounted = size_t{1} << 63;
 
 void* allocate(size_t n) {
-  void* block = std::malloc(n + kHeader);
+  void* block = std::malloc(n == 0 ? 1 : n);
   if (!block) throw std::bad_alloc();
-  bool counting = g_counting.load(std::memory_order_relaxed);
-  *static_cast<size_t*>(block) = counting ? n | kCounted : n;
-  if (counting) g_live.fetch_add(n, std::memory_order_relaxed);
-  return static_cast<char*>(block) + kHeader;
+  if (g_counting.load(std::memory_order_relaxed))
+    g_live.fetch_add(static_cast<int64_t>(malloc_usable_size(block)), std::memory_order_relaxed);
+  return block;
 }
 
 void release(void* p) noexcept {
   if (!p) return;
-  void* block = static_cast<char*>(p) - kHeader;
-  size_t header = *static_cast<size_t*>(block);
-  if (header & kCounted) g_live.fetch_sub(header & ~kCounted, std::memory_order_relaxed);
-  std::free(block);
+  if (g_counting.load(std::memory_order_relaxed))
+    g_live.fetch_sub(static_cast<int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  std::free(p);
 }
 
 }  // namespace
 
 namespace vexmoor::bench {
-size_t live_heap_bytes() { return g_live.load(std::memory_order_relaxed); }
+int64_t live_heap_bytes() { return g_live.load(std::memory_order_relaxed); }
 HeapCounting::HeapCounting() { g_counting.store(true, std::memory_order_relaxed); }
 HeapCounting::~HeapCounting() { g_counting.store(false, std::memory_order_relaxed); }
 }  // namespace vexmoor::bench
