@@ -12,10 +12,50 @@
 
 namespace vexmoor {
 
+namespace {
+
+Bytes read_stream(std::istream& in) {
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return std::move(contents).str();
+}
+
+// A record file as the disk has it, for appending to in memory.
+Bytes load_file_quietly(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return in.is_open() ? read_stream(in) : Bytes();
+}
+
+}  // namespace
+
 void WriteLayer::keep_in_memory() {
   std::error_code ec;
   working_directory_ = std::filesystem::current_path(ec).string();
   in_memory_ = true;
+}
+
+void WriteLayer::write_in_background() {
+  if (in_memory_ || background_) return;
+  std::error_code ec;
+  working_directory_ = std::filesystem::current_path(ec).string();
+  background_ = std::make_unique<BackgroundWriter>(appended_);
+}
+
+void WriteLayer::wait_for_writes() {
+  if (background_) background_->wait();
+}
+
+void WriteLayer::finish_background_writes() {
+  if (!background_) return;
+  // The thread stops whether or not the wait fails: nothing more is written
+  // after a failure.
+  std::unique_ptr<BackgroundWriter> writer = std::move(background_);
+  writer->wait();
+}
+
+std::optional<Bytes> WriteLayer::held_for_writing(std::string_view path) const {
+  if (!background_ || !background_->holds_files()) return std::nullopt;
+  return background_->held(key_of(path));
 }
 
 std::string WriteLayer::key_of(std::string_view path) const {
@@ -51,6 +91,8 @@ const WriteLayer::Entry* WriteLayer::entry_of(std::string_view path) const {
 }
 
 WriteLayer::Held WriteLayer::held(std::string_view path) const {
+  if (background_ && background_->holds_files() && background_->holds(key_of(path)))
+    return Held::Written;
   const Entry* entry = entry_of(path);
   if (!entry) return Held::Nothing;
   return entry->removed ? Held::Removed : Held::Written;
@@ -61,7 +103,14 @@ const Bytes* WriteLayer::find(std::string_view path) const {
   return entry && !entry->removed ? &entry->bytes : nullptr;
 }
 
+std::optional<Bytes> WriteLayer::held_bytes(std::string_view path) const {
+  if (std::optional<Bytes> waiting = held_for_writing(path)) return waiting;
+  if (const Bytes* kept = find(path)) return *kept;
+  return std::nullopt;
+}
+
 Bytes WriteLayer::load(Output& out, const std::string& path) const {
+  if (std::optional<Bytes> waiting = held_for_writing(path)) return std::move(*waiting);
   switch (held(path)) {
     case Held::Written: return *find(path);
     case Held::Removed:
@@ -81,18 +130,50 @@ bool WriteLayer::exists(std::string_view path) const {
   return file_exists(std::string(path));
 }
 
+void WriteLayer::record_new_file(const std::string& record, const std::string& path) {
+  if (!record.empty()) append(record, base_name(path) + "\n");
+}
+
 bool WriteLayer::write(const std::string& path, std::string_view bytes, Durability durability,
-                       bool known_to_exist) {
-  if (!in_memory_) return write_file_replacing(path, bytes, durability, known_to_exist);
+                       bool known_to_exist, const std::string& new_file_record) {
+  if (background_ && durability == Durability::Unsynced) {
+    if (!known_to_exist) record_new_file(new_file_record, path);
+    background_->write(path, key_of(path), bytes, known_to_exist);
+    return known_to_exist;
+  }
+  if (!in_memory_) {
+    wait_for_writes();
+    bool existed = write_file_replacing(path, bytes, durability, known_to_exist);
+    if (!existed) record_new_file(new_file_record, path);
+    return existed;
+  }
   bool existed = exists(path);
   Entry& entry = entries_[key_of(path)];
   entry.removed = false;
   entry.bytes.assign(bytes);
+  if (!existed) record_new_file(new_file_record, path);
   return existed;
 }
 
+void WriteLayer::append(const std::string& path, std::string_view text) {
+  if (in_memory_) {
+    // The first append in memory starts from the file on the disk.
+    Bytes before = held(path) == Held::Nothing ? load_file_quietly(path) : Bytes();
+    Entry& entry = entries_[key_of(path)];
+    if (entry.removed) entry = Entry();
+    entry.bytes += before;
+    entry.bytes.append(text);
+    return;
+  }
+  if (background_) return background_->append(path, text);
+  appended_.append(path, text);
+}
+
 bool WriteLayer::remove(const std::string& path) {
-  if (!in_memory_) return remove_file(path);
+  if (!in_memory_) {
+    wait_for_writes();
+    return remove_file(path);
+  }
   bool existed = exists(path);
   Entry& entry = entries_[key_of(path)];
   entry.removed = true;
@@ -101,16 +182,17 @@ bool WriteLayer::remove(const std::string& path) {
 }
 
 bool WriteLayer::rename(const std::string& from, const std::string& to) {
-  if (!in_memory_) return std::rename(from.c_str(), to.c_str()) == 0;
+  if (!in_memory_) {
+    wait_for_writes();
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  }
   Bytes bytes;
   if (const Bytes* kept = find(from)) {
     bytes = *kept;
   } else if (held(from) == Held::Nothing && file_exists(from)) {
     std::ifstream in(from, std::ios::binary);
     if (!in.is_open()) return false;
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    bytes = std::move(contents).str();
+    bytes = read_stream(in);
   } else {
     return false;
   }

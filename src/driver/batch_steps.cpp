@@ -71,15 +71,14 @@ void write_override_table(RunContext& ctx, const std::string& file_name, const s
   std::string folder = path_in_game_folder(".", "override");
   if (!ctx.dry_run()) make_directories(folder);
   std::string path = path_in_game_folder(folder, file_name);
-  bool existed = ctx.common.writes.write(path, text);
+  Game& target = ctx.games.target;
+  // Like a converted resource: the tables name new strings, and a table the
+  // run added is the run's, for the undo.
+  ctx.common.writes.write(path, text, Durability::Synced, false, target.additions_record);
   // Written by a path of its own: the cached listings of the Target are read
   // again.
   ctx.games.target.folders.clear();
-  // Like a converted resource: the tables name new strings, and a table the
-  // run added is the run's, for the undo.
-  Game& target = ctx.games.target;
   ++target.saved_override_files;
-  if (!existed) record_target_addition(target, path);
   ctx.common.out.log_only("[%s] written, %d bytes\n", file_name.c_str(),
                           static_cast<int>(text.size()));
 }

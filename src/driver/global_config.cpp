@@ -87,7 +87,7 @@ void copy_to_target_override(RunContext& ctx, const std::string& directory) {
   for_each_file_in(directory, [&](const std::string& path) {
     if (file_size(path) <= 0) return;
     std::string dest = path_in_game_folder(override_folder, base_name(path));
-    if (!copy_into_game(ctx.common, path, dest)) record_target_addition(ctx.games.target, dest);
+    copy_into_game(ctx.common, path, dest, ctx.games.target.additions_record);
   });
 }
 

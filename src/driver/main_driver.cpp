@@ -117,8 +117,10 @@ CommandLine read_command_line(RunContext& ctx, const std::vector<std::string>& a
 
 // The games' folders are listed once and trusted (gamefiles/folder_lookup.h):
 // after the steps that copy, install and delete files by paths of their own,
-// the listings are read again.
+// the listings are read again. A listing read while files wait to be written
+// would miss them, so they are written first.
 void forget_folder_listings(RunContext& ctx) {
+  ctx.common.writes.wait_for_writes();
   ctx.games.source.folders.clear();
   ctx.games.target.folders.clear();
 }
@@ -281,10 +283,13 @@ void run_steps(RunContext& ctx, const std::vector<std::string>& args, FinishProg
     load_spell_rules(rules);
   }
   out.log_and_print("\n*** Converting ***\n\n");
+  // The converted resources are written while the next ones are converted.
+  ctx.common.writes.write_in_background();
   run_batch_steps(ctx);
   forget_folder_listings(ctx);
   check_stop(ctx.stop_signal);
   convert_resources(ctx);
+  ctx.common.writes.finish_background_writes();
   // The last boundary: once the Target files are begun the run completes.
   check_stop(ctx.stop_signal);
   write_target_files(ctx, progress);
@@ -312,6 +317,9 @@ void finish_step_after_stop(RunContext& ctx, const char* what, Step&& step) {
 // refer to (so every strref and link of a saved file resolves), then the
 // Source is put back, when anything was installed into it.
 void finish_stopped_run(RunContext& ctx, FinishProgress& progress) {
+  // The files handed over before the stop are written first.
+  finish_step_after_stop(ctx, "writing the converted files",
+                         [&] { ctx.common.writes.finish_background_writes(); });
   if (ctx.games.target.saved_override_files > 0) {
     while (progress.target_steps_begun < kTargetFileStepCount) {
       const TargetFileStep& step = kTargetFileSteps[progress.target_steps_begun++];

@@ -127,30 +127,27 @@ std::optional<std::string> find_on_disk(Game& game, const std::string& folder,
 }
 
 // A file of a folder the run writes into: what the write layer holds (a dry
-// run's files, and the marks of the files it removed), else the disk.
+// run's files and the marks of the files it removed, or files waiting to be
+// written), else the disk.
 struct FoundFile {
   std::string path;
-  const Bytes* written = nullptr;  // the bytes in memory, or nullptr: on disk
+  std::optional<Bytes> held;  // the bytes the layer holds, or nothing: on disk
 };
 
 std::optional<FoundFile> find_in_folder(const WriteLayer& writes, Game& game,
                                         const std::string& folder, const std::string& file) {
-  if (writes.in_memory()) {
+  if (writes.may_hold_files()) {
     std::string path = folder + "/" + file;
-    switch (writes.held(path)) {
-      case WriteLayer::Held::Written: {
-        const Bytes* bytes = writes.find(path);
-        // An empty file is not taken, as on the disk.
-        if (bytes->empty()) return std::nullopt;
-        return FoundFile{path, bytes};
-      }
-      case WriteLayer::Held::Removed: return std::nullopt;
-      case WriteLayer::Held::Nothing: break;
+    if (std::optional<Bytes> bytes = writes.held_bytes(path)) {
+      // An empty file is not taken, as on the disk.
+      if (bytes->empty()) return std::nullopt;
+      return FoundFile{path, std::move(bytes)};
     }
+    if (writes.held(path) == WriteLayer::Held::Removed) return std::nullopt;
   }
   std::optional<std::string> path = find_on_disk(game, folder, file);
   if (!path) return std::nullopt;
-  return FoundFile{*path, nullptr};
+  return FoundFile{*path, std::nullopt};
 }
 
 }  // namespace
@@ -226,7 +223,7 @@ LoadedResource find_raw(Common& common, Game& game, std::string_view name,
   if (plain) {
     for (const std::string& folder : game.override_paths)
       if (std::optional<FoundFile> found = find_in_folder(common.writes, game, folder, file))
-        return {found->written ? *found->written : load_file(common.out, found->path),
+        return {found->held ? std::move(*found->held) : load_file(common.out, found->path),
                 found->path};
   }
 

@@ -60,9 +60,7 @@ struct Game {
   size_t saved_override_files = 0;
   // Where the names of files that runs added to the override folder are
   // recorded (one per line), so that they can be removed again; "" for none.
-  // Opened for appending on the first addition.
   std::string additions_record;
-  std::unique_ptr<std::ofstream> additions_file;
   // Cached folder listings for the case-insensitive file look-ups.
   FolderLookup folders;
 

@@ -344,7 +344,7 @@ std::string prepared_override_path(RulesContext& ctx, const std::string& name,
 // look-ups after thousands of saves do not list the folder again each time,
 // and counts the save: a run stopped later must still write the string
 // tables and the index that the saved file refers to.
-void note_saved(RulesContext& ctx, const std::string& path, bool existed, const std::string& name,
+void note_saved(RulesContext& ctx, const std::string& path, const std::string& name,
                 const std::string& type) {
   ctx.rules.name_record.note_saved(name, type);
   size_t slash = path.rfind('/');
@@ -352,7 +352,6 @@ void note_saved(RulesContext& ctx, const std::string& path, bool existed, const 
   if (!ctx.common.writes.in_memory())
     ctx.target().folders.note_written(path.substr(0, slash), path.substr(slash + 1));
   ++ctx.target().saved_override_files;
-  if (!existed) record_target_addition(ctx.target(), path);
 }
 
 // Whether the Target's cached listing has the file already (saved earlier in
@@ -362,14 +361,22 @@ bool listed_already(RulesContext& ctx, const std::string& path) {
   return ctx.target().folders.lists(path.substr(0, slash), std::string_view(path).substr(slash + 1));
 }
 
+// Whether the file as the run sees it (waiting to be written, or on the
+// disk) holds exactly these bytes.
+bool holds_already(const WriteLayer& writes, const std::string& path, std::string_view bytes) {
+  if (std::optional<Bytes> held = writes.held_bytes(path)) return *held == bytes;
+  return file_holds(path, bytes);
+}
+
 // Writes the file, unless it holds these bytes already: a resource saved a
 // second time in a run (the batch steps convert some again) is mostly the
-// same, and reading it back costs far less than replacing it. True when the
-// file existed.
-bool write_unless_held(RulesContext& ctx, const std::string& path, std::string_view bytes) {
+// same, and reading it back costs far less than replacing it. A file the
+// run adds to the override is named in the Target's record of additions.
+void write_unless_held(RulesContext& ctx, const std::string& path, std::string_view bytes) {
+  WriteLayer& writes = ctx.common.writes;
   const bool listed = listed_already(ctx, path);
-  if (listed && !ctx.common.writes.in_memory() && file_holds(path, bytes)) return true;
-  return ctx.common.writes.write(path, bytes, Durability::Unsynced, listed);
+  if (listed && !writes.in_memory() && holds_already(writes, path, bytes)) return;
+  writes.write(path, bytes, Durability::Unsynced, listed, ctx.target().additions_record);
 }
 
 }  // namespace
@@ -380,10 +387,8 @@ void save_target_resource(RulesContext& ctx, const std::string& name, const std:
   // A converted resource is written again by the next run, so it is not
   // synced; the replacing write alone keeps a stopped run from leaving half
   // a file.
-  bool existed = ctx.common.timers.time_nested("saving files", [&] {
-    return write_unless_held(ctx, path, bytes);
-  });
-  note_saved(ctx, path, existed, name, type);
+  ctx.common.timers.time_nested("saving files", [&] { write_unless_held(ctx, path, bytes); });
+  note_saved(ctx, path, name, type);
   ctx.common.out.log_and_print("[%s] saved, %d bytes\n", path.c_str(),
                                static_cast<int>(bytes.size()));
 }
@@ -394,23 +399,9 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
   std::string path = prepared_override_path(ctx, name, type);
   Bytes contents;
   writer(contents);
-  bool existed = ctx.common.timers.time_nested("saving files", [&] {
-    return write_unless_held(ctx, path, contents);
-  });
-  note_saved(ctx, path, existed, name, type);
+  ctx.common.timers.time_nested("saving files", [&] { write_unless_held(ctx, path, contents); });
+  note_saved(ctx, path, name, type);
   ctx.common.out.log_and_print("[%s] saved\n", path.c_str());
-}
-
-void record_target_addition(Game& target, const std::string& path) {
-  if (target.additions_record.empty()) return;
-  if (!target.additions_file) {
-    auto file = std::make_unique<std::ofstream>(target.additions_record,
-                                                std::ios::binary | std::ios::app);
-    if (!*file) throw Failure(format("%s: %s", target.additions_record.c_str(), std::strerror(errno)));
-    target.additions_file = std::move(file);
-  }
-  // One line at a time, flushed: a stop cuts at most the last name.
-  *target.additions_file << base_name(path) << '\n' << std::flush;
 }
 
 std::unordered_set<std::string> recorded_target_additions(const std::string& record) {
@@ -432,11 +423,13 @@ void copy_file(Common& common, const std::string& source_path,
 }
 
 bool copy_into_game(Common& common, const std::string& source_path,
-                    const std::string& destination_path) {
+                    const std::string& destination_path, const std::string& new_file_record) {
   Bytes contents =
       common.timers.time_nested("loading files", [&] { return load_file(common.out, source_path); });
-  return common.timers.time_nested(
-      "saving files", [&] { return common.writes.write(destination_path, contents); });
+  return common.timers.time_nested("saving files", [&] {
+    return common.writes.write(destination_path, contents, Durability::Synced, false,
+                               new_file_record);
+  });
 }
 
 }  // namespace vexmoor

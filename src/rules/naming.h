@@ -78,9 +78,6 @@ void save_target_resource_with(RulesContext& ctx, const std::string& name,
                                const std::string& type,
                                const std::function<void(Bytes&)>& writer);
 
-// Appends the base name of `path`, a file just created in the Target
-// override, to the Target's record of additions (when it keeps one).
-void record_target_addition(Game& target, const std::string& path);
 // The upper-cased names a record of additions lists; none when it is missing.
 std::unordered_set<std::string> recorded_target_additions(const std::string& record);
 
@@ -91,8 +88,10 @@ std::unordered_set<std::string> recorded_target_additions(const std::string& rec
 void copy_file(Common& common, const std::string& source_path,
                const std::string& destination_path);
 // The same through the run's write layer, for a copy into a game (kept in
-// memory on a dry run). True when the destination existed before.
+// memory on a dry run). True when the destination existed before; a new one
+// is named in `new_file_record` when that is given.
 bool copy_into_game(Common& common, const std::string& source_path,
-                    const std::string& destination_path);
+                    const std::string& destination_path,
+                    const std::string& new_file_record = std::string());
 
 }  // namespace vexmoor

@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
+#include "common/error.h"
+#include "support/failure_text.h"
 #include "support/test_env.h"
 
 namespace vexmoor {
@@ -13,6 +16,7 @@ namespace {
 using testing::ScopedCwd;
 using testing::TempDir;
 
+using testing::failure_text;
 using testing::files_below;
 
 TEST(WriteLayer, OnDiskEveryCallActsOnTheFileSystem) {
@@ -83,6 +87,113 @@ TEST(WriteLayer, InMemoryRemovalsHideTheDiskAndRenamesMoveWhatEitherHolds) {
   EXPECT_EQ(files_below(dir.path()),
             (std::map<std::string, std::string>{{"override/disk.bcs", "on disk"},
                                                 {"override/gone.cre", "to remove"}}));
+}
+
+// Files handed to the background thread: the run reads them at once (from
+// memory or, once written, from the disk), a later write of a file wins,
+// every new file is named in the record, and the disk ends as a run on one
+// thread would leave it.
+TEST(WriteLayer, InBackgroundFilesAreReadAtOnceAndEndOnTheDiskAsWritten) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  dir.write("override/old.cre", "old");
+  std::filesystem::create_directories(dir / "vexmoor");
+  std::ostringstream screen;
+  Output out{screen, screen};
+  WriteLayer writes;
+  writes.write_in_background();
+  std::map<std::string, std::string> expected{{"override/old.cre", "replaced"}};
+  std::string record;
+  for (int i = 0; i < 300; ++i) {
+    std::string name = "F" + std::to_string(i) + ".CRE";
+    std::string bytes(static_cast<size_t>(i * 37 % 5000 + 1), static_cast<char>('a' + i % 26));
+    EXPECT_FALSE(writes.write("override/" + name, bytes, Durability::Unsynced, false,
+                              "vexmoor/added"));
+    EXPECT_EQ(writes.load(out, "override/" + name), bytes);
+    EXPECT_TRUE(writes.exists("override/" + name));
+    expected["override/" + name] = bytes;
+    record += name + "\n";
+  }
+  EXPECT_TRUE(writes.write("override/F7.CRE", "second", Durability::Unsynced, true,
+                           "vexmoor/added"));
+  EXPECT_TRUE(writes.write("override/old.cre", "replaced", Durability::Unsynced, true,
+                           "vexmoor/added"));
+  expected["override/F7.CRE"] = "second";
+  EXPECT_EQ(writes.load(out, "override/F7.CRE"), "second");
+  writes.finish_background_writes();
+  EXPECT_FALSE(writes.may_hold_files());
+  std::map<std::string, std::string> on_disk = files_below(dir.path(), "vexmoor");
+  EXPECT_EQ(on_disk, expected);
+  EXPECT_EQ(dir.read("vexmoor/added"), record);
+}
+
+// The index and the string tables refer to the converted files: a synced
+// write, a removal or a rename waits until every file before it is written.
+TEST(WriteLayer, InBackgroundEveryOtherChangeWaitsForTheFilesBeforeIt) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  std::filesystem::create_directories(dir / "override");
+  WriteLayer writes;
+  writes.write_in_background();
+  for (int i = 0; i < 50; ++i)
+    writes.write("override/A" + std::to_string(i) + ".CRE", "a", Durability::Unsynced);
+  writes.write("chitin.key", "index");
+  EXPECT_EQ(files_below(dir.path()).size(), 51u);
+  writes.write("override/B.CRE", "b", Durability::Unsynced);
+  EXPECT_TRUE(writes.rename("override/B.CRE", "moved.bs"));
+  EXPECT_EQ(dir.read("moved.bs"), "b");
+  writes.write("override/C.CRE", "c", Durability::Unsynced);
+  EXPECT_TRUE(writes.remove("override/C.CRE"));
+  EXPECT_FALSE(std::filesystem::exists((dir / "override/C.CRE")));
+}
+
+// A write that fails on the thread ends the run as it would have on the
+// caller's: the next call (or the last wait) fails with its message, and
+// nothing handed over after it is written.
+TEST(WriteLayer, InBackgroundAFailedWriteIsReportedAndStopsTheWritesAfterIt) {
+  TempDir dir;
+  ScopedCwd cwd(dir.path());
+  WriteLayer writes;
+  writes.write_in_background();
+  writes.write("missing/X.CRE", "x", Durability::Unsynced);
+  std::string message;
+  try {
+    for (int i = 0; i < 200; ++i)
+      writes.write("after" + std::to_string(i) + ".cre", "y", Durability::Unsynced);
+    writes.finish_background_writes();
+  } catch (const Failure& failure) {
+    message = failure.what();
+  }
+  EXPECT_NE(message.find("missing/X.CRE"), std::string::npos) << message;
+  EXPECT_NE(message.find("No such file or directory"), std::string::npos) << message;
+  for (const auto& [path, bytes] : files_below(dir.path()))
+    ADD_FAILURE() << path << " was written after the failure";
+}
+
+// A writer holding almost nothing waits for room on every file and still
+// writes them all, in order.
+TEST(BackgroundWriter, WaitsForRoomAndWritesEveryFile) {
+  TempDir dir;
+  AppendedFiles appended;
+  std::map<std::string, std::string> expected;
+  {
+    BackgroundWriter writer(appended, 1);
+    for (int i = 0; i < 100; ++i) {
+      std::string path = (dir / "f" + std::to_string(i));
+      writer.write(path, path, std::to_string(i), false);
+      writer.append((dir / "record"), std::to_string(i) + "\n");
+      expected["f" + std::to_string(i)] = std::to_string(i);
+    }
+    writer.write((dir / "f5"), (dir / "f5"), "last", true);
+    expected["f5"] = "last";
+    writer.wait();
+    EXPECT_FALSE(writer.holds_files());
+  }
+  std::string record;
+  for (int i = 0; i < 100; ++i) record += std::to_string(i) + "\n";
+  EXPECT_EQ(dir.read("record"), record);
+  expected["record"] = record;
+  EXPECT_EQ(files_below(dir.path()), expected);
 }
 
 }  // namespace

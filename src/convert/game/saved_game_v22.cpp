@@ -115,8 +115,11 @@ void report_dropped(ConvertContext& ctx, const std::string& what, const BytePatc
 std::optional<Bytes> target_creature(ConvertContext& ctx, const std::string& name) {
   if (name.empty()) return std::nullopt;
   std::string path = target_override_path(ctx.rules, name, "CRE");
-  if (!file_exists(path)) return std::nullopt;
-  Bytes creature = load_file(ctx.out(), path);
+  // Through the write layer: the file may be held in memory (a dry run) or
+  // be waiting to be written.
+  const WriteLayer& writes = ctx.common().writes;
+  if (!writes.exists(path)) return std::nullopt;
+  Bytes creature = writes.load(ctx.out(), path);
   if (creature.compare(0, 8, kCreatureSignature) != 0) return std::nullopt;
   return creature;
 }
