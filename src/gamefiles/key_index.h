@@ -202,10 +202,12 @@ class KeyLookup {
 
  private:
   static constexpr uint32_t kTagMask = ~kMaxEntries;  // the slot's top 7 bits
+  // One multiply of the name with the type spread over its low half: each
+  // bit of the product depends on every bit below it, so the top bits that
+  // pick the bucket see the whole key (the tag sees the first four bytes and
+  // the type).
   static uint64_t hash(uint64_t name, uint16_t type) {
-    uint64_t h = name ^ (uint64_t{type} * 0x9E3779B97F4A7C15ull);
-    h ^= h >> 32;
-    return h * 0xD6E8FEB86659FD93ull;
+    return (name ^ (uint32_t{type} * 0x9E3779B9u)) * 0xD6E8FEB86659FD93ull;
   }
   // The tag is bits 25-31 of the hash, kept in place; the bucket is its top
   // bits (at most 24 of them), so the two never share a bit.
