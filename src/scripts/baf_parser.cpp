@@ -144,16 +144,15 @@ class TypedValues {
   // The two string fields of a record with code `id`. Codes that keep
   // scope and name in one string get them joined, scope first, from the
   // strings in front; the strings left fill the fields after them.
-  void strings_into(int32_t id, std::string& first, std::string& second) const {
+  void strings_into(int32_t id, ShortString& first, ShortString& second) const {
     if (string_count_ == 0) return;  // the fields stay empty
     int packed = std::min(packed_string_count(id), 2);  // no code packs more than two
     size_t next = 0;
-    auto take = [&](std::string& into, bool joined) {
+    auto take = [&](ShortString& into, bool joined) {
       if (joined) {
         std::string_view name = string(next), scope = string(next + 1);
         next += 2;
-        into.reserve(scope.size() + name.size());
-        into.append(scope).append(name);
+        into.assign_joined(scope, name);
       } else if (std::string_view text = string(next++); !text.empty()) {
         into.assign(text);
       }

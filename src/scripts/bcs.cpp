@@ -160,7 +160,7 @@ class BcsParser {
     return n;
   }
   // The string token's contents into `into`.
-  void string(std::string& into) {
+  void string(ShortString& into) {
     if (token_.kind != Kind::String) unexpected("a string");
     into.assign(token_.text);
     advance();

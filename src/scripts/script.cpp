@@ -155,11 +155,11 @@ Value nth(const std::vector<const Value*>& list, size_t n) {
 
 // The two string fields of code `id` from the strings in order: a packing
 // code joins scope and name, scope first.
-void set_strings(int32_t id, const std::vector<const std::string*>& strings, std::string& first,
-                 std::string& second) {
+void set_strings(int32_t id, const std::vector<const std::string*>& strings, ShortString& first,
+                 ShortString& second) {
   int packed = packed_string_count(id);
   size_t next = 0;
-  auto take = [&](std::string& into, bool joined) {
+  auto take = [&](ShortString& into, bool joined) {
     if (joined) {
       into = nth(strings, next + 1) + nth(strings, next);
       next += 2;

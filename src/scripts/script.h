@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scripts/ids_table.h"
+#include "scripts/short_string.h"
 
 namespace vexmoor {
 
@@ -37,7 +38,7 @@ struct ObjectSpec {
   int32_t alignment = 0;
   // OBJECT.IDS functions such as LastAttackerOf; the first is the innermost.
   std::array<int32_t, 5> identifiers{};
-  std::string name;
+  ShortString name;
   Rect rect = kEmptyRect;
   int32_t extra1 = 0;
   int32_t extra2 = 0;
@@ -57,8 +58,8 @@ struct Trigger {
   int32_t int1 = 0;  // for OR: the number of following triggers in the group
   int32_t int2 = 0;
   int32_t int3 = 0;
-  std::string string1;
-  std::string string2;
+  ShortString string1;
+  ShortString string2;
   ObjectSpec object;
   bool operator==(const Trigger&) const = default;
 };
@@ -73,8 +74,8 @@ struct Action {
   int32_t int2 = 0;
   int32_t int3 = 0;
   Point point;
-  std::string string1;
-  std::string string2;
+  ShortString string1;
+  ShortString string2;
   bool operator==(const Action&) const = default;
 };
 
