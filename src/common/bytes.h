@@ -122,12 +122,12 @@ inline uint64_t load_name_field(const char* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
   // The lowest zero byte: the classic test marks it exactly (higher marks
-  // may be false, but only the lowest one is used). Its mark, isolated and
-  // moved to the byte's lowest bit, less one, keeps the bytes below it; with
-  // no zero byte the mask is all ones. No branch: names end anywhere.
+  // may be false, but only the lowest one is used). Its mark and every bit
+  // below it, shifted down one byte with the sign copied in, keep the bytes
+  // below it; with no zero byte (or the last byte the only one) the mask is
+  // all ones. No branch: names end anywhere.
   uint64_t zeros = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-  uint64_t lowest = zeros & (0 - zeros);
-  return v & ((lowest >> 7) - 1);
+  return v & static_cast<uint64_t>(static_cast<int64_t>(zeros ^ (zeros - 1)) >> 8);
 }
 
 // Little-endian texts of integers, for building buffers by appending.

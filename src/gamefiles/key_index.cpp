@@ -1,6 +1,8 @@
 #include "gamefiles/key_index.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <iterator>
 #include <memory>
 
@@ -107,7 +109,10 @@ std::optional<uint64_t> packed_name(std::string_view name, bool upper) {
 
 // The resource records of an index read as entries, one record at a time:
 // a list assigned from a range of these decodes each record straight into
-// its place.
+// its place and lists it in the look-up table while its key is at hand.
+// That takes one dereference per record, in order, which is how a list is
+// built from a forward range (element by element, as uninitialized_copy
+// does); the look-up tests would catch a library that did otherwise.
 struct RecordDecoder {
   using iterator_category = std::forward_iterator_tag;
   using value_type = KeyResourceEntry;
@@ -116,13 +121,18 @@ struct RecordDecoder {
   using reference = KeyResourceEntry;
 
   const char* record;
+  uint32_t at;  // the record's position in the table
+  KeyLookup::Lister lister;
 
   KeyResourceEntry operator*() const {
-    return KeyResourceEntry::from_record(load_name_field(record), load_le16(record + 8),
-                                         load_le32(record + 10));
+    uint64_t name = load_name_field(record);
+    uint16_t type = load_le16(record + 8);
+    lister.list(at, name, type);
+    return KeyResourceEntry::from_record(name, type, load_le32(record + 10));
   }
   RecordDecoder& operator++() {
     record += kResourceEntrySize;
+    ++at;
     return *this;
   }
   RecordDecoder operator++(int) {
@@ -144,19 +154,19 @@ std::ostream& operator<<(std::ostream& out, const ResourceName& name) {
 
 void KeyLookup::clear() {
   heads_.clear();
+  shift_ = 64;
   next_.clear();
   listed_ = 0;
 }
 
-uint64_t KeyLookup::hash(uint64_t name, uint16_t type) {
-  uint64_t h = name ^ (uint64_t{type} * 0x9E3779B97F4A7C15ull);
-  h ^= h >> 32;
-  return h * 0xD6E8FEB86659FD93ull;
+void KeyLookup::make_buckets(size_t buckets) {
+  heads_.assign(buckets, 0);
+  shift_ = 64 - static_cast<unsigned>(std::countr_zero(buckets));
 }
 
 void KeyLookup::rehash(const std::vector<KeyResourceEntry>& resources, size_t buckets) {
   std::vector<uint32_t> old = std::move(heads_);
-  heads_.assign(buckets, 0);
+  make_buckets(buckets);
   // Entries of one pair share a chain, latest first: each old chain is
   // listed again from its end, so the latest stays in front. Positions past
   // the list (entries removed behind the table's back) are dropped.
@@ -182,9 +192,9 @@ void KeyLookup::insert(const std::vector<KeyResourceEntry>& resources, uint32_t 
   if (at < next_.size())
     throw Failure(format("resource %u listed after resource %zu", at, next_.size() - 1));
   if (heads_.empty()) {
-    heads_.assign(16, 0);
+    make_buckets(16);
   } else if (listed_ + 1 > 2 * heads_.size()) {
-    rehash(resources, 2 * listed_);
+    rehash(resources, 4 * heads_.size());
   }
   next_.resize(size_t{at} + 1);
   const KeyResourceEntry& entry = resources[at];
@@ -192,24 +202,31 @@ void KeyLookup::insert(const std::vector<KeyResourceEntry>& resources, uint32_t 
   ++listed_;
 }
 
-void KeyLookup::insert_all(const std::vector<KeyResourceEntry>& resources) {
-  if (resources.size() > kMaxEntries)
+KeyLookup::Lister KeyLookup::start_all(size_t count) {
+  if (count > kMaxEntries)
     throw Failure(format("the index cannot list more than %u resources", kMaxEntries));
   clear();
-  size_t n = resources.size();
-  if (n == 0) return;
-  heads_.assign(n, 0);
-  next_.resize(n);
-  for (size_t i = 0; i < n; ++i)
-    chain(hash(resources[i].name.packed(), resources[i].type_code), static_cast<uint32_t>(i));
-  listed_ = n;
+  if (count == 0) return Lister(nullptr, nullptr, 64);
+  // Between one and two entries a bucket.
+  make_buckets(std::bit_ceil(std::max<size_t>(count / 2, 16)));
+  next_.resize(count);
+  return Lister(heads_.data(), next_.data(), shift_);
+}
+
+void KeyLookup::finish_all(size_t count) { listed_ = count; }
+
+void KeyLookup::insert_all(const std::vector<KeyResourceEntry>& resources) {
+  Lister lister = start_all(resources.size());
+  for (size_t i = 0; i < resources.size(); ++i)
+    lister.list(static_cast<uint32_t>(i), resources[i].name.packed(), resources[i].type_code);
+  finish_all(resources.size());
 }
 
 uint32_t KeyLookup::find(const std::vector<KeyResourceEntry>& resources, uint64_t name,
                          uint16_t type) const {
   if (heads_.empty()) return kNone;
   uint64_t h = hash(name, type);
-  for (uint32_t slot = heads_[bucket_of(h, heads_.size())]; slot != 0;
+  for (uint32_t slot = heads_[bucket_of(h)]; slot != 0;
        slot = next_[position_of(slot)]) {
     if (!tags_agree(slot, h)) continue;
     uint32_t at = position_of(slot);
@@ -289,10 +306,13 @@ KeyIndex load_key(Common& common, const std::string& file_name, std::string_view
     // The table was checked to lie inside the data: the records are decoded
     // straight from it into the list as it is made.
     const char* records = resource_count > 0 ? data.data() + resource_offset : nullptr;
-    index.resources.assign(RecordDecoder{records},
-                           RecordDecoder{records + kResourceEntrySize * size_t{resource_count}});
-    // A later entry of the same name and type shadows an earlier one.
-    index.lookup.insert_all(index.resources);
+    // Each entry is listed as it is decoded; a later entry of the same name
+    // and type shadows an earlier one.
+    KeyLookup::Lister lister = index.lookup.start_all(resource_count);
+    index.resources.assign(
+        RecordDecoder{records, 0, lister},
+        RecordDecoder{records + kResourceEntrySize * size_t{resource_count}, 0, lister});
+    index.lookup.finish_all(resource_count);
 
     index.biffs.reserve(biff_count);
     if (biff_count > 0) reader.seek(biff_offset);

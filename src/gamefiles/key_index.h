@@ -168,7 +168,11 @@ struct UnzeroedAllocator : std::allocator<T> {
 // listed before it in its bucket, so listing an entry writes two numbers
 // and reads one, whatever the data. A slot is 4 bytes: the position and 7
 // bits of its key's hash, so a look-up reads an entry only when those bits
-// agree. There are about as many buckets as entries.
+// agree. The buckets are a power of two, between half as many as the
+// entries and as many, picked by the hash's high bits.
+//
+// A list being made is listed as it is made (see `Lister`), so each entry
+// is hashed while it is at hand.
 class KeyLookup {
  public:
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -183,6 +187,13 @@ class KeyLookup {
   // Lists every entry of the list in order; what was listed before is
   // dropped. Fails past kMaxEntries.
   void insert_all(const std::vector<KeyResourceEntry>& resources);
+  class Lister;
+  // The same for a list of `count` entries being made: drops what was
+  // listed and sizes the table (fails past kMaxEntries); the lister then
+  // lists positions 0 to `count` - 1 in increasing order, and `finish_all`
+  // ends the listing. Nothing can be found in between.
+  Lister start_all(size_t count);
+  void finish_all(size_t count);
   // The position listed under (name packed as by ResourceName, type), or kNone.
   uint32_t find(const std::vector<KeyResourceEntry>& resources, uint64_t name,
                 uint16_t type) const;
@@ -190,21 +201,28 @@ class KeyLookup {
   size_t size(const std::vector<KeyResourceEntry>& resources) const;
 
  private:
-  static uint64_t hash(uint64_t name, uint16_t type);
-  static uint32_t tag_of(uint64_t hash) { return static_cast<uint32_t>(hash >> 25 & 0x7F); }
-  static uint32_t slot_of(uint64_t hash, uint32_t at) { return tag_of(hash) << 25 | (at + 1); }
+  static constexpr uint32_t kTagMask = ~kMaxEntries;  // the slot's top 7 bits
+  // One multiply of the name with the type spread over its low half: each
+  // bit of the product depends on every bit below it, so the top bits that
+  // pick the bucket see the whole key (the tag sees the first four bytes and
+  // the type).
+  static uint64_t hash(uint64_t name, uint16_t type) {
+    return (name ^ (uint32_t{type} * 0x9E3779B9u)) * 0xD6E8FEB86659FD93ull;
+  }
+  // The tag is bits 25-31 of the hash, kept in place; the bucket is its top
+  // bits (at most 24 of them), so the two never share a bit.
+  static uint32_t tag_bits(uint64_t h) { return static_cast<uint32_t>(h) & kTagMask; }
+  static uint32_t slot_of(uint64_t h, uint32_t at) { return tag_bits(h) | (at + 1); }
   static uint32_t position_of(uint32_t slot) { return (slot & kMaxEntries) - 1; }
-  static bool tags_agree(uint32_t slot, uint64_t hash) {
-    return (slot >> 25) == tag_of(hash);
+  static bool tags_agree(uint32_t slot, uint64_t h) {
+    return ((slot ^ static_cast<uint32_t>(h)) & kTagMask) == 0;
   }
-  // The hash's high 32 bits scaled to the buckets; the tag is 7 bits of
-  // its low half.
-  static uint32_t bucket_of(uint64_t hash, size_t buckets) {
-    return static_cast<uint32_t>((hash >> 32) * buckets >> 32);
-  }
+  uint32_t bucket_of(uint64_t h) const { return static_cast<uint32_t>(h >> shift_); }
+  // Makes `buckets` empty buckets, a power of two of at least 16.
+  void make_buckets(size_t buckets);
   // Lists `at` of hash `h` in front of its bucket.
   void chain(uint64_t h, uint32_t at) {
-    uint32_t& head = heads_[bucket_of(h, heads_.size())];
+    uint32_t& head = heads_[bucket_of(h)];
     next_[at] = head;
     head = slot_of(h, at);
   }
@@ -212,9 +230,33 @@ class KeyLookup {
   void rehash(const std::vector<KeyResourceEntry>& resources, size_t buckets);
 
   std::vector<uint32_t> heads_;  // per bucket, 0 for none
+  unsigned shift_ = 64;          // 64 less the bits of a bucket number
   // Per position up to the last one listed; only listed positions are read.
   std::vector<uint32_t, UnzeroedAllocator<uint32_t>> next_;
   size_t listed_ = 0;  // entries listed, shadowed ones included
+};
+
+// Lists the entries of a list being made (see start_all). It holds copies
+// of the table's pointers, so that a copy kept beside the entries being
+// written stays in registers.
+class KeyLookup::Lister {
+ public:
+  // Lists position `at`, past every position listed before (not checked:
+  // this is the loop that builds the table).
+  void list(uint32_t at, uint64_t name, uint16_t type) const {
+    uint64_t h = hash(name, type);
+    uint32_t& head = heads_[h >> shift_];
+    next_[at] = head;
+    head = slot_of(h, at);
+  }
+
+ private:
+  friend class KeyLookup;
+  Lister(uint32_t* heads, uint32_t* next, unsigned shift)
+      : heads_(heads), next_(next), shift_(shift) {}
+  uint32_t* heads_;
+  uint32_t* next_;
+  unsigned shift_;
 };
 
 struct KeyIndex {

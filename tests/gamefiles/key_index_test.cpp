@@ -189,6 +189,33 @@ TEST(KeyIndex, LookupsFindTheLastEntryOfEachPair) {
   EXPECT_THROW(key.lookup.insert(key.resources, 10), Failure);
 }
 
+// A stored name ends at its first zero byte wherever it lies, with any
+// bytes after it (a 0x01 just above the zero fools a simple word test).
+TEST(KeyIndex, StoredNamesEndAtTheirFirstZeroByte) {
+  std::vector<std::pair<std::string, std::string>> cases;  // stored, name
+  for (size_t end = 0; end < 8; ++end) {
+    std::string stored = "ABCDEFGH";
+    stored[end] = '\0';
+    cases.push_back({stored, stored.substr(0, end)});
+  }
+  cases.push_back({"ABCDEFGH", "ABCDEFGH"});
+  cases.push_back({std::string("A\0\x01\x01WXYZ", 8), "A"});
+  cases.push_back({std::string("AB\0\0E\0\x01H", 8), "AB"});
+  std::vector<KeyResourceSpec> specs;
+  for (size_t i = 0; i < cases.size(); ++i)
+    specs.push_back({cases[i].first, 1005, file_locator(0, static_cast<uint32_t>(i))});
+  CapturedCommon cc;
+  KeyIndex key = load_key(cc.common, "k", key_bytes({{"a.bif", 0, 1}}, specs));
+  std::map<std::string, size_t> last;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(key.resources[i].name.view(), cases[i].second) << i;
+    last[cases[i].second] = i;
+  }
+  // The cut names are the keys: the later "A" and "AB" shadow the earlier.
+  for (const auto& [name, position] : last)
+    EXPECT_EQ(lookup_resource(key, name, "ITM"), &key.resources[position]) << name;
+}
+
 // A 256 KiB index whose archive entries all name the same 65 535 bytes: what
 // the names copy together is bounded by the file.
 TEST(KeyIndex, SharedArchiveNamesCannotMultiplyMemory) {
