@@ -143,7 +143,8 @@ std::optional<FoundFile> find_in_folder(const WriteLayer& writes, Game& game,
       if (bytes->empty()) return std::nullopt;
       return FoundFile{path, std::move(bytes)};
     }
-    if (writes.held(path) == WriteLayer::Held::Removed) return std::nullopt;
+    // Only a dry run marks files removed.
+    if (writes.in_memory() && writes.held(path) == WriteLayer::Held::Removed) return std::nullopt;
   }
   std::optional<std::string> path = find_on_disk(game, folder, file);
   if (!path) return std::nullopt;
