@@ -143,9 +143,14 @@ bool WriteLayer::write(const std::string& path, std::string_view bytes, Durabili
   }
   if (!in_memory_) {
     wait_for_writes();
-    bool existed = write_file_replacing(path, bytes, durability, known_to_exist);
-    if (!existed) record_new_file(new_file_record, path);
-    return existed;
+    // The record names a new file before the file is there, as on the
+    // background thread: a stop between the two leaves a name too many,
+    // which the undo passes over, never a file it would not know.
+    if (!new_file_record.empty() && !known_to_exist && !file_exists(path)) {
+      record_new_file(new_file_record, path);
+      wait_for_writes();
+    }
+    return write_file_replacing(path, bytes, durability, known_to_exist);
   }
   bool existed = exists(path);
   Entry& entry = entries_[key_of(path)];

@@ -1,14 +1,22 @@
-// The log of a run that is killed (SIGKILL, which no handler sees) while it
-// waits for an answer: the log is written in blocks, and a question writes
-// out everything before it, so the killed run's log is the complete run's
-// log up to the question.
+// Runs killed with SIGKILL, which no handler sees. The log of a run killed
+// while it waits for an answer: the log is written in blocks, and a question
+// writes out everything before it, so the killed run's log is the complete
+// run's log up to the question. The record of a run killed while it writes
+// its files names every file it added.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <chrono>
+#include <filesystem>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "common/files.h"
+#include "common/latin1.h"
 #include "support/program_process.h"
 #include "support/sample_installation.h"
 #include "support/test_env.h"
@@ -68,6 +76,44 @@ TEST(KilledRun, ItsLogHoldsEveryLineUpToTheQuestionItWaitedAt) {
     EXPECT_EQ(run.wait(), 128 + SIGKILL);
   }
   EXPECT_EQ(log_of(killed_dir.path(), killed.target), complete_log.substr(0, menu_end));
+}
+
+std::set<std::string> override_files(const std::string& target) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(target + "/override", ec))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The converted files are written on a thread of their own, their names
+// recorded ahead of them: wherever a kill lands, every file the run added to
+// the Target override is in the record the undo reads.
+TEST(KilledRun, ItsRecordNamesEveryFileItAddedToTheOverride) {
+  testing::TempDir dir;
+  testing::SampleInstallation sample = testing::write_sample_installation(dir.path());
+  const std::set<std::string> before = override_files(sample.target);
+  testing::ProgramProcess run(sample.target, {"vexmoor"});
+  run.send("K\nN\n");
+  run.close_input();
+  // Killed once the conversions are under way.
+  auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (override_files(sample.target).size() < before.size() + 20 &&
+         std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  run.signal(SIGKILL);
+  run.wait();
+
+  std::set<std::string> recorded;
+  std::istringstream record(testing::read_file(sample.target + "/vexmoor/target-override.added"));
+  for (std::string line; std::getline(record, line);) recorded.insert(to_upper_ascii(line));
+  size_t added = 0;
+  for (const std::string& name : override_files(sample.target)) {
+    if (before.count(name) || name.ends_with(kTemporarySuffix)) continue;
+    ++added;
+    EXPECT_EQ(recorded.count(to_upper_ascii(name)), 1u) << name << " is not in the record";
+  }
+  EXPECT_GE(added, 20u);
 }
 
 }  // namespace
