@@ -21,8 +21,10 @@ struct Common {
          std::string term = "")
       : out(console, error_output), parse(out), input(input), term(std::move(term)) {
     // Quiet output holds informational lines back, and the log and a console
-    // that is no terminal are written in blocks: a question shows them all.
+    // that is no terminal are written in blocks: a question shows them all,
+    // and the files waiting to be written are on the disk before it.
     this->input.set_before_read([this] {
+      writes.settle();
       out.show_withheld();
       out.flush();
     });

@@ -45,6 +45,15 @@ void WriteLayer::wait_for_writes() {
   if (background_) background_->wait();
 }
 
+void WriteLayer::settle() noexcept {
+  if (!background_) return;
+  try {
+    background_->wait();
+  } catch (...) {
+    // Kept by the writer: the next write or wait fails with it.
+  }
+}
+
 void WriteLayer::finish_background_writes() {
   if (!background_) return;
   // The thread stops whether or not the wait fails: nothing more is written

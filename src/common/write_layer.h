@@ -52,6 +52,9 @@ class WriteLayer {
   void wait_for_writes();
   // Waits the same way, then writes everything on the caller's thread again.
   void finish_background_writes();
+  // Waits the same way, but never fails: a failure is left for the next
+  // write or wait to report.
+  void settle() noexcept;
 
   // Writes the whole file as write_file_replacing does (told, when the
   // caller knows, that the file exists), or keeps it. True when a file of

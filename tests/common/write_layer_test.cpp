@@ -128,7 +128,8 @@ TEST(WriteLayer, InBackgroundFilesAreReadAtOnceAndEndOnTheDiskAsWritten) {
 }
 
 // The index and the string tables refer to the converted files: a synced
-// write, a removal or a rename waits until every file before it is written.
+// write, a removal or a rename waits until every file before it is written,
+// and so does a question (the user may stop the run there).
 TEST(WriteLayer, InBackgroundEveryOtherChangeWaitsForTheFilesBeforeIt) {
   TempDir dir;
   ScopedCwd cwd(dir.path());
@@ -145,6 +146,10 @@ TEST(WriteLayer, InBackgroundEveryOtherChangeWaitsForTheFilesBeforeIt) {
   writes.write("override/C.CRE", "c", Durability::Unsynced);
   EXPECT_TRUE(writes.remove("override/C.CRE"));
   EXPECT_FALSE(std::filesystem::exists((dir / "override/C.CRE")));
+  // Before a question, too.
+  writes.write("override/D.CRE", "d", Durability::Unsynced);
+  writes.settle();
+  EXPECT_EQ(dir.read("override/D.CRE"), "d");
 }
 
 // A write that fails on the thread ends the run as it would have on the
