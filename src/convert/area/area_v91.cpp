@@ -26,6 +26,7 @@
 
 #include "common/byte_patcher.h"
 #include "common/error.h"
+#include "common/format.h"
 #include "convert/area/area.h"
 #include "convert/moved_offsets.h"
 #include "convert/reference_layout.h"
@@ -176,8 +177,14 @@ void check_area_v91_sections(const BytePatcher& area) {
   };
   for (const Moved& section : kMoved) {
     uint64_t count = count_of(area, section.count_field, section.count_width);
-    if (count != 0)
-      area.check_section(section.name, area.u32(section.offset_field), count, section.entry_size);
+    if (count == 0) continue;
+    uint32_t offset = area.u32(section.offset_field);
+    area.check_section(section.name, offset, count, section.entry_size);
+    // These move with the rest, or are cut out (the traps): laid over the
+    // header, they would move or cut the header's own bytes.
+    if (offset < kBg2HeaderSize)
+      throw Failure(format("%s: section %s (at 0x%X) lies in the header (its first %zu bytes)",
+                           area.what().c_str(), section.name, offset, kBg2HeaderSize));
   }
 }
 

@@ -264,16 +264,24 @@ TEST_F(AreaV91Test, SectionsTheIwd2FormMovesMustFitBeforeAnythingIsConverted) {
   load();
   for (Case c : {Case{fx::kAreaTiledObjects, "tiled objects"},
                  Case{fx::kAreaProjectileTraps, "projectile traps"}}) {
-    SectionedFile area = bg1_area("AR2600");
-    area.table(c.fields, {Record(0x68)});
-    Bytes bytes = area.bytes();
-    write_u32(bytes, c.fields.offset_field, static_cast<uint32_t>(bytes.size() - 8));
-    write_file(dir / "bg1/override/DAMAGED.ARE", bytes);
-    ctx.games.source.folders.clear();
-    std::string failure =
-        failure_text([&] { convert(Iwd2Formats::Native, "FW9999", "damaged"); });
-    EXPECT_EQ(failure.rfind(std::string("DAMAGED.ARE: section ") + c.name + " (", 0), 0u)
-        << failure;
+    // Past the end of the file, and over the header (the traps would be cut
+    // out of it).
+    for (bool in_header : {false, true}) {
+      SectionedFile area = bg1_area("AR2600");
+      area.table(c.fields, {Record(0x68)});
+      Bytes bytes = area.bytes();
+      write_u32(bytes, c.fields.offset_field,
+                in_header ? 0 : static_cast<uint32_t>(bytes.size() - 8));
+      write_file(dir / "bg1/override/DAMAGED.ARE", bytes);
+      ctx.games.source.folders.clear();
+      std::string failure =
+          failure_text([&] { convert(Iwd2Formats::Native, "FW9999", "damaged"); });
+      EXPECT_EQ(failure.rfind(std::string("DAMAGED.ARE: section ") + c.name + " (", 0), 0u)
+          << failure;
+      if (in_header) {
+        EXPECT_NE(failure.find("lies in the header"), std::string::npos) << failure;
+      }
+    }
   }
   // A header shorter than BG2's whole header, which the BG2 form passes on.
   Bytes short_header = bg1_area("AR2600").bytes().substr(0, 0xD0);
