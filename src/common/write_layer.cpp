@@ -120,12 +120,11 @@ std::optional<Bytes> WriteLayer::held_bytes(std::string_view path) const {
 
 Bytes WriteLayer::load(Output& out, const std::string& path) const {
   if (std::optional<Bytes> waiting = held_for_writing(path)) return std::move(*waiting);
-  switch (held(path)) {
-    case Held::Written: return *find(path);
-    case Held::Removed:
-      out.log_and_print("ERROR: error loading [%s]\n", path.c_str());
-      throw Failure(path + ": No such file or directory");
-    case Held::Nothing: break;
+  // What the background thread does not hold, only a dry run's memory can.
+  if (const Entry* entry = entry_of(path)) {
+    if (!entry->removed) return entry->bytes;
+    out.log_and_print("ERROR: error loading [%s]\n", path.c_str());
+    throw Failure(path + ": No such file or directory");
   }
   return load_file(out, path);
 }
